@@ -1,0 +1,24 @@
+#pragma once
+// The few messages and questions that core routines raise. The GUI shows
+// them with message boxes, the command line on standard error, tests record
+// them. Messages are named by their number in the language file
+// (section "global msg"); the implementation looks the text up and fills
+// the placeholders "%s", "%d", "%d1", "%d2" from args in that order.
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+enum class Answer { Ok, Yes, No, Cancel };
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+
+class Messages {
+public:
+    virtual ~Messages() = default;
+    // A numbered message of the language file.
+    virtual Answer message(int number, Buttons buttons, const std::vector<std::u16string>& args = {}) = 0;
+    // A fixed text of the engine (e.g. "space is not valid in bookmarks").
+    virtual void notice(const std::u16string& text) = 0;
+};
+
+}  // namespace tarnwick

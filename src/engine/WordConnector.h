@@ -1,0 +1,97 @@
+#pragma once
+// The engine of a run: walks the documents, processes each one for every
+// row and place, and reports each document through FileStatusChanged.
+//
+// Implementation is spread over files by concern:
+//   WordConnector.cpp      run driver (StartReplace, CheckWord, AddChangedFilePath)
+//   ReplaceFile.cpp        one document
+//   SearchAndReplace11.cpp one row on one range
+//   StoryPlaces.cpp        body, headers, footers, shapes, inline shapes, sub-documents
+//   PropertyPlaces.cpp     hyperlinks, properties, bookmark names, drop-downs, field codes
+//   RevisionProperty.cpp   UpdateISO9001Version
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/Entries.h"
+
+namespace tarnwick {
+
+class Application;
+class Messages;
+
+namespace word {
+class Application;
+class Document;
+class Range;
+}  // namespace word
+
+// Receives the report of each document (twice per document, see the run driver).
+class FileStatusListener {
+public:
+    virtual ~FileStatusListener() = default;
+    // vstatus: 1 = processed (changed or not), see the run driver for the others.
+    virtual void FileStatusChanged(const std::u16string& vFileName, int32_t vCurFileCount, int vstatus,
+                                   Entries& vEntries) = 0;
+};
+
+class WordConnector {
+public:
+    WordConnector();
+    ~WordConnector();
+    WordConnector(const WordConnector&) = delete;
+    WordConnector& operator=(const WordConnector&) = delete;
+
+    // --- run driver -------------------------------------------------------
+    void StartReplace(Application& vapp, Entries& vEntries);
+    void CheckWord();
+    void AddChangedFilePath(const std::u16string& path, int32_t& processedCount, Entries& vEntries);
+    void ReplaceFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries,
+                     int32_t& processedCount);
+    void UpdateISO9001Version(const std::u16string& PropertName, double incriment);
+
+    int32_t totalFiles = 0;
+
+    // Front-end hooks.
+    void setListener(FileStatusListener* listener) { mListener = listener; }
+    // "Let waiting window events run": the window pumps its events, the command line checks for an interrupt.
+    void setYield(std::function<void()> yield) { mYield = std::move(yield); }
+    void setMessages(Messages* messages) { mMessages = messages; }
+
+    // --- one row on one range ----------------------------------------------
+    int32_t SearchAndReplace11(word::Range& rang, Entry& vEntry);
+
+    // --- story places --------------------------------------------------------
+    void FindAndReplaceinbody(Entry& vEntry);
+    void FindAndReplaceHeader(Entry& vEntry);
+    void FindAndReplaceFooter(Entry& vEntry);
+    void FindAndReplaceShape(Entry& vEntry);
+    void FindAndReplaceInlineShapes(Entry& vEntry);
+    void FindAndReplaceSubdocument1(Entry& vEntry);
+    void FindAndReplaceSubdocuments(Entry& vEntry);
+
+    // --- property-like places -------------------------------------------------
+    void FindAndReplaceHyperLink(Entry& vEntry);
+    void FindAndReplaceBuiltinProperties(Entry& vEntry);
+    void FindAndReplaceCustomProperties(Entry& vEntry);
+    void findReplaceBookMarkName(Entry& vEntry);
+    void FindAndReplaceFormDropList(Entry& vEntry);
+    void FindReplaceCodes(Entry& vEntry, bool UpdateFlag);
+
+    // The document being processed (tests set it to run one pass on one document).
+    word::Document* document() const { return mDocument; }
+    void setDocument(word::Document* document) { mDocument = document; }
+
+private:
+    word::Document* mDocument = nullptr;
+    std::unique_ptr<word::Application> mWordApp;
+    int32_t mFoundCount = 0;
+    FileStatusListener* mListener = nullptr;
+    std::function<void()> mYield;
+    Messages* mMessages = nullptr;
+};
+
+}  // namespace tarnwick

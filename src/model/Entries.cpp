@@ -1,0 +1,132 @@
+#include "model/Entries.h"
+
+#include <unicode/unistr.h>
+
+#include "app/ErrorLog.h"
+
+namespace tarnwick {
+namespace {
+
+RoutineLog entriesLog(const char* routine) { return RoutineLog(routine, Origin::ClassModule, "Entries"); }
+
+constexpr long kErrKeyInUse = 457;
+constexpr const char* kKeyInUseText = "This key is already associated with an element of this collection";
+
+}  // namespace
+
+void Entry::copyFieldsFrom(const Entry& o) {
+    MatchCase = o.MatchCase;
+    FindWholeWordOnly = o.FindWholeWordOnly;
+    InsideFildCode = o.InsideFildCode;
+    ReplaceFirstOnly = o.ReplaceFirstOnly;
+    Body = o.Body;
+    Header = o.Header;
+    Footer = o.Footer;
+    InsideHyperlinkAddresses = o.InsideHyperlinkAddresses;
+    InsideSubDocuments = o.InsideSubDocuments;
+    ShapeTextBoxes = o.ShapeTextBoxes;
+    InlineShapestextBoxes = o.InlineShapestextBoxes;
+    BuiltinProperties = o.BuiltinProperties;
+    CustomProperties = o.CustomProperties;
+    BookmarksName = o.BookmarksName;
+    DropdownChoices = o.DropdownChoices;
+    SearchType = o.SearchType;
+    FindWhat = o.FindWhat;
+    ReplaceWith = o.ReplaceWith;
+}
+
+std::u16string Entries::foldKey(const std::u16string& key) {
+    icu::UnicodeString s(reinterpret_cast<const UChar*>(key.data()), static_cast<int32_t>(key.size()));
+    s.foldCase();
+    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
+}
+
+bool Entries::fileUnderKey(const std::u16string& key) { return mByKey.find(foldKey(key)) == mByKey.end(); }
+
+Entry* Entries::Add(const std::u16string& FindWhat, const std::u16string& ReplaceWith,
+                    const std::u16string& SearchType, bool MatchCase, bool FindWholeWordOnly, bool InsideFildCode,
+                    bool ReplaceFirstOnly, bool Body, bool Header, bool Footer, bool InsideHyperlinkAddresses,
+                    bool InsideSubDocuments, bool ShapeTextBoxes, bool InlineShapestextBoxes,
+                    bool BuiltinProperties, bool CustomProperties, bool BookmarksName, bool DropdownChoices,
+                    const std::u16string& sKey) {
+    auto log = entriesLog("Add");
+    log.step(10);
+    if (!sKey.empty() && !fileUnderKey(sKey)) {
+        log.fail(kErrKeyInUse, kKeyInUseText);
+        return nullptr;
+    }
+    log.step(20);
+    auto e = std::make_unique<Entry>();
+    e->FindWhat = FindWhat;
+    e->ReplaceWith = ReplaceWith;
+    e->SearchType = SearchType;
+    e->MatchCase = MatchCase;
+    e->FindWholeWordOnly = FindWholeWordOnly;
+    e->InsideFildCode = InsideFildCode;
+    e->ReplaceFirstOnly = ReplaceFirstOnly;
+    e->Body = Body;
+    e->Header = Header;
+    e->Footer = Footer;
+    e->InsideHyperlinkAddresses = InsideHyperlinkAddresses;
+    e->InsideSubDocuments = InsideSubDocuments;
+    e->ShapeTextBoxes = ShapeTextBoxes;
+    e->InlineShapestextBoxes = InlineShapestextBoxes;
+    e->BuiltinProperties = BuiltinProperties;
+    e->CustomProperties = CustomProperties;
+    e->BookmarksName = BookmarksName;
+    e->DropdownChoices = DropdownChoices;
+    log.step(30);
+    Entry* raw = e.get();
+    if (!sKey.empty()) {
+        e->Key = sKey;
+        mByKey.emplace(foldKey(sKey), raw);
+    }
+    mItems.push_back(std::move(e));
+    return raw;
+}
+
+Entry* Entries::AddByObject(const Entry& vEntry) {
+    auto log = entriesLog("AddByObject");
+    log.step(10);
+    if (!vEntry.Key.empty() && !fileUnderKey(vEntry.Key)) {
+        log.fail(kErrKeyInUse, kKeyInUseText);
+        return nullptr;
+    }
+    log.step(20);
+    auto e = std::make_unique<Entry>();
+    e->copyFieldsFrom(vEntry);
+    Entry* raw = e.get();
+    if (!vEntry.Key.empty()) {
+        e->Key = vEntry.Key;
+        mByKey.emplace(foldKey(vEntry.Key), raw);
+    }
+    mItems.push_back(std::move(e));
+    return raw;
+}
+
+Entry* Entries::Item(const IndexOrKey& vntIndexKey) const {
+    if (const auto* index = std::get_if<int32_t>(&vntIndexKey)) {
+        if (*index < 1 || *index > Count()) return nullptr;
+        return mItems[static_cast<size_t>(*index - 1)].get();
+    }
+    const auto it = mByKey.find(foldKey(std::get<std::u16string>(vntIndexKey)));
+    return it == mByKey.end() ? nullptr : it->second;
+}
+
+void Entries::Remove(const IndexOrKey& vntIndexKey) {
+    Entry* target = Item(vntIndexKey);
+    if (!target) return;
+    if (!target->Key.empty()) mByKey.erase(foldKey(target->Key));
+    for (auto it = mItems.begin(); it != mItems.end(); ++it) {
+        if (it->get() == target) {
+            mItems.erase(it);
+            break;
+        }
+    }
+}
+
+void Entries::clearAllCounters() {
+    for (const auto& e : mItems) e->counts().ClearCounters();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,27 @@
+#pragma once
+// The run options of the current project.
+#include <string>
+
+namespace tarnwick {
+
+class clsProjectWord {
+public:
+    bool IncudeSubFolder = false;
+    std::u16string GetFileNameFromTextFile;
+    bool IsScanFolder = false;
+    bool RetainFileDate = false;
+    bool ForceWordToSaveChanges = false;
+    bool UpdateFileCadesBeforeSave = false;
+    bool BackUpMode = false;
+    std::u16string VirsonOfMSWord;
+    std::u16string PasswordForOpen;
+    std::u16string PasswordForUnprotect;
+    std::u16string RevisonDocPropertName;
+    std::u16string Propertyby;
+    std::u16string StartFolder;
+    std::u16string FileType;
+    bool IsGrid = false;
+    std::u16string LoadSearchFilePath;
+};
+
+}  // namespace tarnwick
