@@ -7,8 +7,10 @@
 //   RoutineLog log("ReplaceFile", Origin::ClassModule, "WordConnector", true);
 //   try { log.step(10); ...; log.step(20); ... }
 //   catch (const std::exception& e) { log.fail(e); return false; }
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,16 @@ void WriteErrorLog(std::string_view text);
 // Where Errors.Log is written: the program's folder, or the per-user data
 // folder when the program's folder is not writable.
 std::filesystem::path errorLogPath();
+
+// The clock whose time WriteErrorLog writes; tests pin it. An empty function
+// restores the system clock.
+using ErrorLogClock = std::function<std::chrono::system_clock::time_point()>;
+void setErrorLogClock(ErrorLogClock clock);
+
+// Pieces 10 and 11 of a log line without the line end: "- ", then the date
+// and time of t in the user's locale (ICU short date, a space, the time with
+// seconds; the locale of LC_ALL, else LC_TIME, else LANG).
+std::string errorLogTimeSuffix(std::chrono::system_clock::time_point t);
 
 class RoutineLog {
 public:

@@ -1,0 +1,119 @@
+// The entry record: one row as a named-value bag, embedded in project files.
+#include <array>
+#include <string>
+
+#include "app/ErrorLog.h"
+#include "model/Entries.h"
+#include "model/PropertyBag.h"
+
+namespace tarnwick {
+namespace {
+
+struct BoolField {
+    const char* name;
+    bool Entry::*member;
+};
+
+// Record order of the fifteen Booleans (values 4 to 18 of the record).
+constexpr std::array<BoolField, 15> kBoolFields = {{
+    {"Body", &Entry::Body},
+    {"Header", &Entry::Header},
+    {"Footer", &Entry::Footer},
+    {"InsideHyperlinkAddresses", &Entry::InsideHyperlinkAddresses},
+    {"InsideSubDocuments", &Entry::InsideSubDocuments},
+    {"ShapeTextBoxes", &Entry::ShapeTextBoxes},
+    {"InlineShapestextBoxes", &Entry::InlineShapestextBoxes},
+    {"BuiltinProperties", &Entry::BuiltinProperties},
+    {"CustomProperties", &Entry::CustomProperties},
+    {"BookmarksName", &Entry::BookmarksName},
+    {"DropdownChoices", &Entry::DropdownChoices},
+    {"MatchCase", &Entry::MatchCase},
+    {"FindWholeWordOnly", &Entry::FindWholeWordOnly},
+    {"InsideFildCode", &Entry::InsideFildCode},
+    {"ReplaceFirstOnly", &Entry::ReplaceFirstOnly},
+}};
+
+struct TextField {
+    const char* name;
+    std::u16string Entry::*member;
+};
+
+constexpr std::array<TextField, 3> kTextFields = {{
+    {"FindWhat", &Entry::FindWhat},
+    {"ReplaceWith", &Entry::ReplaceWith},
+    {"SearchType", &Entry::SearchType},
+}};
+
+constexpr long kErrInvalidPropertyValue = 380;
+constexpr long kErrKeyInUse = 457;
+
+}  // namespace
+
+std::vector<uint8_t> Entry::GetItemClip() const {
+    RoutineLog log("GetItemClip", Origin::ClassModule, "Entry");
+    try {
+        log.step(10);
+        PropertyBag bag;
+        for (const auto& f : kTextFields) bag.writeText(f.name, this->*f.member);
+        log.step(20);
+        for (const auto& f : kBoolFields) bag.writeBoolean(f.name, this->*f.member);
+        bag.writeText("Key", Key);
+        log.step(30);
+        return bag.Contents();
+    } catch (const std::exception& e) {
+        log.fail(e);
+        return {};
+    }
+}
+
+// A record that lacks a name (the program never writes one) leaves that
+// field at its default, empty or False; a value of the wrong type means the
+// record is damaged and the row is not added.
+Entry* Entries::AddItemFromByteArray(const std::vector<uint8_t>& vItem, const std::u16string& vKey) {
+    RoutineLog log("AddItemFromByteArray", Origin::ClassModule, "Entries");
+    try {
+        log.step(10);
+        auto read = PropertyBag::fromContents(vItem);
+        if (!read.ok()) {
+            log.fail(kErrInvalidPropertyValue, read.error.describe());
+            return nullptr;
+        }
+        const PropertyBag& bag = *read.bag;
+        log.step(20);
+        Entry fields;
+        for (const auto& f : kTextFields) {
+            if (const auto* v = bag.ReadProperty(f.name)) {
+                const auto* t = std::get_if<std::u16string>(v);
+                if (!t) {
+                    log.fail(kErrInvalidPropertyValue, std::string("Entry record value is not a text: ") + f.name);
+                    return nullptr;
+                }
+                fields.*f.member = *t;
+            }
+        }
+        log.step(30);
+        for (const auto& f : kBoolFields) {
+            if (const auto* v = bag.ReadProperty(f.name)) {
+                const auto* b = std::get_if<bool>(v);
+                if (!b) {
+                    log.fail(kErrInvalidPropertyValue, std::string("Entry record value is not a Boolean: ") + f.name);
+                    return nullptr;
+                }
+                fields.*f.member = *b;
+            }
+        }
+        log.step(40);
+        if (!vKey.empty() && Item(vKey)) {
+            log.fail(kErrKeyInUse, "This key is already associated with an element of this collection");
+            return nullptr;
+        }
+        log.step(50);
+        fields.Key = vKey;
+        return AddByObject(fields);
+    } catch (const std::exception& e) {
+        log.fail(e);
+        return nullptr;
+    }
+}
+
+}  // namespace tarnwick
