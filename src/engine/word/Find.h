@@ -1,0 +1,93 @@
+#pragma once
+// Word's Find object of a Range: the settings of one search and Execute.
+//
+// Execute searches the range when it holds text, or from the range's start
+// to the end of its story when it is collapsed. After a hit the range covers
+// the occurrence; the next Execute then searches on from the end of that
+// occurrence to the end of the story, without wrapping (Wrap is always
+// "stop"). Replace 1 replaces the next occurrence (the range then covers the
+// replacement); Replace 2 replaces every occurrence up to the range's end,
+// or to the story's end for a collapsed range, scanning on after each
+// inserted text.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::word {
+
+class Matcher;
+class Range;
+
+// Word constants.
+constexpr int wdFindStop = 0;
+constexpr int wdReplaceNone = 0;
+constexpr int wdReplaceOne = 1;
+constexpr int wdReplaceAll = 2;
+
+class Replacement {
+public:
+    const std::u16string& Text() const { return mText; }
+    void Text(std::u16string_view text) { mText = text; }
+
+private:
+    std::u16string mText;
+};
+
+class Find {
+public:
+    explicit Find(Range& range);
+    ~Find();
+    Find(const Find&) = delete;
+    Find& operator=(const Find&) = delete;
+    // Copies the settings, not the range it belongs to.
+    void copySettings(const Find& other);
+
+    const std::u16string& Text() const { return mText; }
+    void Text(std::u16string_view text);
+    word::Replacement& Replacement() { return mReplacement; }
+
+    bool Forward() const { return mForward; }
+    void Forward(bool v) { mForward = v; }
+    int Wrap() const { return mWrap; }
+    void Wrap(int v) { mWrap = v; }
+    bool Format() const { return mFormat; }
+    void Format(bool v) { mFormat = v; }
+    bool MatchCase() const { return mMatchCase; }
+    void MatchCase(bool v);
+    bool MatchWholeWord() const { return mMatchWholeWord; }
+    void MatchWholeWord(bool v);
+    bool MatchWildcards() const { return mMatchWildcards; }
+    void MatchWildcards(bool v);
+    bool MatchSoundsLike() const { return mMatchSoundsLike; }
+    void MatchSoundsLike(bool v);
+    bool MatchAllWordForms() const { return mMatchAllWordForms; }
+    void MatchAllWordForms(bool v);
+
+    // True on a hit. Throws EngineError for an ill-formed pattern, a search
+    // beyond its limits, or a replacement the document cannot hold.
+    bool Execute();
+    bool Execute(int Replace);
+
+    // Rebinds to another range (used when a Range is copied).
+    void rebind(Range& range) { mRange = &range; }
+
+private:
+    const Matcher& matcher();
+    void resetMatcher();
+
+    Range* mRange;
+    std::u16string mText;
+    word::Replacement mReplacement;
+    bool mForward = true;
+    int mWrap = wdFindStop;
+    bool mFormat = false;
+    bool mMatchCase = false;
+    bool mMatchWholeWord = false;
+    bool mMatchWildcards = false;
+    bool mMatchSoundsLike = false;
+    bool mMatchAllWordForms = false;
+    std::unique_ptr<Matcher> mMatcher;
+};
+
+}  // namespace tarnwick::word

@@ -1,0 +1,156 @@
+#pragma once
+// A story: one run of text as Word shows it (main text, a header, a footer,
+// a text box, a field code, or the detached scratch story), with a map from
+// every character back to its place in the XML.
+//
+// Text: '\r' paragraph mark, '\t' tab, '\v' line break, '\f' page break and
+// the mark of a paragraph that ends a section, U+000E column break, U+001E
+// non-breaking hyphen, U+001F optional hyphen, U+0001 inline object, U+0002
+// note reference, U+0005 comment reference, '(' symbol character, U+0007 the
+// end of a table cell or row (Range.Text shows it as "\r\a"). Field results
+// are text, field codes are not (except in a field-code story); deleted
+// tracked text and hidden text are not in the story. Positions count UTF-16
+// code units.
+//
+// No match may cross a barrier: table cell and row ends, section marks,
+// field characters, hidden text, and the edges of block-level wrappers
+// (content controls, custom XML) and of tables.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::word {
+
+class Document;
+class Part;
+class Range;
+
+enum class StoryKind {
+    Main,       // w:body of the main part
+    Header,     // a header part
+    Footer,     // a footer part
+    TextBox,    // a w:txbxContent (DrawingML choice; the VML fallback copy is a mirror)
+    FieldCode,  // the code of one complex field (between begin and separate/end)
+    Scratch,    // detached: belongs to the document, never saved
+};
+
+// What a span of story characters stands for in the XML.
+struct Segment {
+    enum class Kind : uint8_t {
+        Text,      // characters of a w:t / w:instrText element (node = that element)
+        Char,      // one character standing for an element (w:tab, w:br, w:sym, inline drawing ...)
+        ParaMark,  // the mark that ends a paragraph (node = w:p)
+        CellMark,  // end of a table cell (node = w:tc) or of a row (node = w:tr); never matched
+        SectMark,  // the mark of a paragraph that ends a section (node = w:p); never matched
+    };
+    uint32_t start = 0;   // story position of the first character
+    uint32_t length = 0;  // characters (UTF-16 units)
+    Kind kind = Kind::Text;
+    pugi::xml_node node;
+};
+
+// A zero-width place in the story: bookmark starts and ends, comment ranges,
+// permission ranges, field characters, content-control edges.
+struct Marker {
+    uint32_t position = 0;  // the story position it stands before
+    pugi::xml_node node;
+};
+
+class Story {
+public:
+    // A story over XML owned by a part of the document.
+    Story(Document& document, StoryKind kind, Part* part, pugi::xml_node root);
+    // The detached scratch story: one empty paragraph in a private tree.
+    static std::unique_ptr<Story> makeScratch(Document& document);
+    // A plain-text document's body, built from lines (see PlainText.h).
+    static std::unique_ptr<Story> makeDetached(Document& document, StoryKind kind,
+                                               std::unique_ptr<pugi::xml_document> tree);
+    ~Story();
+    Story(const Story&) = delete;
+    Story& operator=(const Story&) = delete;
+
+    Document& document() const { return *mDocument; }
+    StoryKind kind() const { return mKind; }
+    // The part whose XML the story edits (nullptr for detached stories).
+    Part* part() const { return mPart; }
+    // The container element: w:body, w:hdr, w:ftr, w:txbxContent, or the
+    // begin w:fldChar of a field-code story.
+    pugi::xml_node root() const { return mRoot; }
+    // For a text box: the run-level element that anchors it (mc:AlternateContent,
+    // w:drawing or w:pict); empty otherwise.
+    pugi::xml_node anchor() const { return mAnchor; }
+    void setAnchor(pugi::xml_node anchor) { mAnchor = anchor; }
+    // Other copies of the same text (the VML fallback of a text box): every
+    // edit of this story is applied to each mirror whose text matches.
+    void addMirror(pugi::xml_node txbxContent) { mMirrors.push_back(txbxContent); }
+    const std::vector<pugi::xml_node>& mirrors() const { return mMirrors; }
+
+    // The text as Range.Text shows it, except that a cell or row end is one
+    // U+0007 (one position); see displayText for Word's "\r\a".
+    const std::u16string& text() const;
+    int32_t length() const { return static_cast<int32_t>(text().size()); }
+    // Range.Text of [start, end): each cell or row end shown as "\r\a".
+    std::u16string displayText(int32_t start, int32_t end) const;
+
+    const std::vector<Segment>& segments() const;
+    const std::vector<Marker>& markers() const;
+    // The segment holding position pos (nullptr past the end).
+    const Segment* segmentAt(uint32_t pos) const;
+
+    // Windows [from, to) inside [start, end) that no barrier cuts and that
+    // hold no unmatchable character, in order.
+    std::vector<std::pair<uint32_t, uint32_t>> windows(uint32_t start, uint32_t end) const;
+
+    // Replaces [start, end) by text, editing the XML: the new text takes the
+    // run formatting of the first replaced character, zero-width markers
+    // inside the span stay (at its end, in order), runs outside the span are
+    // untouched, control characters become their elements, '\r' (or '\n')
+    // splits the paragraph (the new paragraph copies the w:pPr), a deleted
+    // paragraph mark joins two paragraphs. Marks that cannot be deleted
+    // (cell/row ends, section marks, a story's last mark) are kept.
+    // Throws EngineError (kErrBadValue) for characters a document cannot
+    // hold; the XML is then unchanged. Returns the length of the inserted text.
+    int32_t replace(int32_t start, int32_t end, std::u16string_view text);
+
+    // Several replacements at once, in increasing, non-overlapping order
+    // (positions in the current text); the text is rebuilt once.
+    struct Edit {
+        int32_t start;
+        int32_t end;
+        std::u16string text;
+    };
+    void replaceMany(const std::vector<Edit>& edits);
+
+    // Rebuilds the text and map from the XML (after an outside edit of the XML).
+    void invalidate() { mBuilt = false; }
+
+    // Whole-text helpers for detached stories (the scratch story keeps no
+    // final paragraph mark, so its text is exactly what was set).
+    void setPlainText(std::u16string_view text);
+
+    // The private tree of a detached story (nullptr otherwise).
+    pugi::xml_document* detachedTree() const { return mTree.get(); }
+
+private:
+    void build() const;
+    void applyEdit(int32_t start, int32_t end, std::u16string_view text, pugi::xml_node root, bool primary);
+    void markChanged();
+
+    Document* mDocument;
+    StoryKind mKind;
+    Part* mPart;
+    pugi::xml_node mRoot;
+    pugi::xml_node mAnchor;
+    std::vector<pugi::xml_node> mMirrors;
+    std::unique_ptr<pugi::xml_document> mTree;
+
+    struct Built;
+    mutable bool mBuilt = false;
+    mutable std::unique_ptr<Built> mData;
+};
+
+}  // namespace tarnwick::word
