@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RunSettings.h"
 #include "model/Entries.h"
 
 namespace tarnwick {
@@ -54,6 +55,25 @@ public:
     void UpdateISO9001Version(const std::u16string& PropertName, double incriment);
 
     int32_t totalFiles = 0;
+    int32_t FoundFileCount = 0;  // matching files counted by getFilesCount
+    int32_t ProcessedCount = 0;  // documents finished so far in this run
+
+    // --- file selection walks ---------------------------------------------------
+    int32_t getFilesCount(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
+    void getFolders(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
+
+    // The per-file sequence of both document sources: process, report, clear
+    // the counters. Public so that a run split over several workers (each with
+    // its own connector) takes its documents one by one.
+    void processFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
+    // An owner file of a matching type: reported among the errors, not processed.
+    void reportOwnerFile(const std::u16string& vFilePath, Entries& vEntries);
+
+    void setRunSettings(const RunSettings& settings) { mSettings = settings; }
+    const RunSettings& runSettings() const { return mSettings; }
+    // Why the document being reported failed (empty when it did not); valid
+    // while FileStatusChanged runs.
+    const std::u16string& failureReason() const { return mFailureReason; }
 
     // Front-end hooks.
     void setListener(FileStatusListener* listener) { mListener = listener; }
@@ -92,6 +112,11 @@ private:
     FileStatusListener* mListener = nullptr;
     std::function<void()> mYield;
     Messages* mMessages = nullptr;
+    RunSettings mSettings;
+    std::u16string mFailureReason;
+
+    void letEventsRun();
+    void endWord();
 };
 
 }  // namespace tarnwick

@@ -1,0 +1,64 @@
+#pragma once
+// Choosing the documents of a run: the extension test shared by the folder
+// scan and the path list, the path-list reader, and the folder listing both
+// folder walks use (so the counting walk, the processing walk and a
+// parallel run see the same files in the same order).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+class clsProjectWord;
+
+// The pattern a new project and the command line start with.
+inline constexpr std::u16string_view kDefaultFileType = u"*.docx;*.docm;*.dotx;*.dotm";
+// The extensions a path list may name.
+inline constexpr std::u16string_view kListFileExtensions =
+    u"docx;docm;dotx;dotm;doc;dot;rtf;txt;ans;asc;wri;wpd;wps;mcw";
+
+// The extension of the path's file name without the dot; empty when none.
+std::u16string GetFileExts(const std::u16string& vPath);
+// True when the path's extension is one of the pattern's ("*.doc;*.dot" or
+// "doc;dot" or "*.doc"), ignoring letter case.
+bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern);
+// The usable lines of a path list (lines ending in CR LF, LF or CR; UTF-8,
+// else Windows-1252); nullopt when the file yields none or cannot be read.
+std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vListFile);
+
+// An owner file: Word's "~$" marker of a document open elsewhere.
+bool isOwnerFileName(std::u16string_view name);
+
+// The text after the last "/" (the whole text when there is none).
+std::u16string fileNameOf(const std::u16string& vPath);
+
+// One folder, listed once: its files and its subfolders, each sorted by name
+// (the file system lists in no useful order). Symbolic links to folders are
+// not followed, so a link cycle cannot make a walk endless. Throws
+// std::filesystem::filesystem_error when the folder cannot be listed.
+struct FolderListing {
+    std::vector<std::u16string> files;
+    std::vector<std::u16string> subfolders;
+};
+FolderListing listFolder(const std::u16string& vFolder);
+
+// Path conversions (file names on disk are UTF-8 here).
+std::filesystem::path toPath(const std::u16string& vPath);
+std::u16string fromPath(const std::filesystem::path& path);
+
+// A document of a run in run order: a file to process, or an owner file that
+// is only reported among the errors.
+struct RunItem {
+    std::u16string path;
+    bool ownerFile = false;
+};
+
+// The documents of a run as the processing walks take them, for a run split
+// over several workers. totalFiles gets the count the progress display uses.
+// nullopt when a path list yields nothing.
+std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles);
+
+}  // namespace tarnwick

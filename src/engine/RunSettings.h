@@ -1,0 +1,14 @@
+#pragma once
+// Settings of a run that are not part of a project file.
+#include <string>
+
+namespace tarnwick {
+
+struct RunSettings {
+    // Tried as open and write password when a project names neither. Many
+    // documents of one site share a house password; it is a setting, not a
+    // constant, so a site can change it (or set it empty).
+    std::u16string fallbackPassword = u"qvz";
+};
+
+}  // namespace tarnwick
