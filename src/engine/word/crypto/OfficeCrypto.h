@@ -2,6 +2,7 @@
 // Password protection of Word documents: encrypted packages (the package
 // stored encrypted inside an OLE2 compound file) and write reservations
 // (w:writeProtection in the settings part).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +36,12 @@ struct DecryptedPackage {
 // missing password, EngineError(kErrOpenFailed, ...) on a damaged container.
 DecryptedPackage decryptPackage(std::string_view compoundFileBytes, std::u16string_view password);
 
-// Encrypts a plain package with a password (agile encryption), for tests and tools.
-std::string encryptPackage(std::string_view packageBytes, std::u16string_view password);
+// Encrypts a plain package with a password (agile encryption: AES-256,
+// SHA-512, fresh salts), for tests and tools. spinCount is the number of
+// rounds of the key derivation (Office's own choice by default, at most
+// 10 000 000).
+std::string encryptPackage(std::string_view packageBytes, std::u16string_view password,
+                           std::uint32_t spinCount = 100'000);
 
 // True when password unlocks the write reservation described by the
 // w:writeProtection element (legacy key derivation or a SHA family hash with
