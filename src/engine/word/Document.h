@@ -81,7 +81,7 @@ public:
     std::vector<Story*> textBoxStories(std::string_view partName);
     // The code of a complex field: the begin w:fldChar (its run's child) of that field.
     Story& fieldCodeStory(pugi::xml_node beginFldChar);
-    // The detached scratch story (never saved), emptied on every call.
+    // The detached scratch story (never saved); the same story on every call.
     Story& scratchStory();
     // An empty detached story (a header or footer the section does not have).
     Story& emptyStory(StoryKind kind);

@@ -88,6 +88,12 @@ private:
     bool mMatchSoundsLike = false;
     bool mMatchAllWordForms = false;
     std::unique_ptr<Matcher> mMatcher;
+    // The last hit (so the next call searches on after it while the story is unchanged).
+    bool mHasLast = false;
+    const void* mLastStory = nullptr;
+    uint64_t mLastVersion = 0;
+    int32_t mLastStart = 0;
+    int32_t mLastEnd = 0;
 };
 
 }  // namespace tarnwick::word

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,11 +55,14 @@ public:
     HeadersFooters& Headers() { return mHeaders; }
     HeadersFooters& Footers() { return mFooters; }
 
-    // w:formProt of the section (absent or true: protected, when the
-    // document is protected for forms). Setting it back to the value it had
-    // restores the original XML exactly.
-    bool ProtectedForForms() const;
-    void ProtectedForForms(bool value);
+    // w:formProt of the section (absent or on: protected). The engine does
+    // not enforce form protection, so a change only reaches the file when it
+    // is still in force at save time; set back to its first value, the XML
+    // stays as it was.
+    bool ProtectedForForms() const { return mProtected; }
+    void ProtectedForForms(bool value) { mProtected = value; }
+    // Writes a changed ProtectedForForms into the section's properties (on save).
+    void applyPending();
 
     pugi::xml_node sectPr() const { return mSectPr; }
 
@@ -69,10 +71,8 @@ private:
     pugi::xml_node mSectPr;
     HeadersFooters mHeaders;
     HeadersFooters mFooters;
-    // The original w:formProt (copied) and whether it existed, for restoring.
-    std::optional<bool> mOriginalProtected;
-    pugi::xml_document mOriginalFormProt;
-    bool mHadFormProt = false;
+    bool mOriginalProtected = true;
+    bool mProtected = true;
 };
 
 }  // namespace tarnwick::word

@@ -126,7 +126,12 @@ public:
     void replaceMany(const std::vector<Edit>& edits);
 
     // Rebuilds the text and map from the XML (after an outside edit of the XML).
-    void invalidate() { mBuilt = false; }
+    void invalidate() {
+        mBuilt = false;
+        ++mVersion;
+    }
+    // Moves on with every edit (so a Find knows whether its last hit still stands).
+    uint64_t version() const { return mVersion; }
 
     // Whole-text helpers for detached stories (the scratch story keeps no
     // final paragraph mark, so its text is exactly what was set).
@@ -135,9 +140,12 @@ public:
     // The private tree of a detached story (nullptr otherwise).
     pugi::xml_document* detachedTree() const { return mTree.get(); }
 
+    struct Built;  // the text and map (internal)
+
 private:
     void build() const;
-    void applyEdit(int32_t start, int32_t end, std::u16string_view text, pugi::xml_node root, bool primary);
+    void edit(int32_t start, int32_t end, std::u16string_view text);
+    void editMirrors(const std::vector<Edit>& edits);
     void markChanged();
 
     Document* mDocument;
@@ -148,8 +156,8 @@ private:
     std::vector<pugi::xml_node> mMirrors;
     std::unique_ptr<pugi::xml_document> mTree;
 
-    struct Built;
     mutable bool mBuilt = false;
+    uint64_t mVersion = 0;
     mutable std::unique_ptr<Built> mData;
 };
 

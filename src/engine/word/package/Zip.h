@@ -25,8 +25,10 @@ struct ZipEntry {
     std::string centralExtra;
     std::string comment;
     uint64_t localHeaderOffset = 0;
-    uint64_t dataOffset = 0;  // start of the compressed data
-    uint64_t rawEnd = 0;      // end of the entry's bytes (data descriptor included)
+    uint64_t dataOffset = 0;     // start of the compressed data
+    uint64_t rawEnd = 0;         // end of the entry's bytes (data descriptor included)
+    uint64_t centralOffset = 0;  // the entry's central directory record
+    uint64_t centralSize = 0;
 };
 
 class ZipArchive {

@@ -1,0 +1,186 @@
+#include "engine/word/Find.h"
+
+#include <optional>
+
+#include "engine/word/EngineError.h"
+#include "engine/word/Range.h"
+#include "engine/word/Story.h"
+#include "engine/word/find/Matcher.h"
+
+namespace tarnwick::word {
+namespace {
+
+// The first match in [from, to) that no barrier cuts; empty matches are passed over.
+std::optional<Match> firstIn(const Story& story, const Matcher& m, std::u16string_view text, uint32_t from,
+                             uint32_t to) {
+    for (auto [a, b] : story.windows(from, to)) {
+        size_t pos = a;
+        while (pos < b) {
+            std::optional<Match> hit = m.find(text, pos, b);
+            if (!hit) break;
+            if (hit->length == 0) {
+                pos = hit->start + 1;
+                continue;
+            }
+            return hit;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Match> lastIn(const Story& story, const Matcher& m, std::u16string_view text, uint32_t from,
+                            uint32_t to) {
+    std::optional<Match> last;
+    uint32_t pos = from;
+    while (auto hit = firstIn(story, m, text, pos, to)) {
+        last = hit;
+        pos = static_cast<uint32_t>(hit->start + hit->length);
+    }
+    return last;
+}
+
+}  // namespace
+
+Find::Find(Range& range) : mRange(&range) {}
+Find::~Find() = default;
+
+void Find::copySettings(const Find& o) {
+    mText = o.mText;
+    mReplacement = o.mReplacement;
+    mForward = o.mForward;
+    mWrap = o.mWrap;
+    mFormat = o.mFormat;
+    mMatchCase = o.mMatchCase;
+    mMatchWholeWord = o.mMatchWholeWord;
+    mMatchWildcards = o.mMatchWildcards;
+    mMatchSoundsLike = o.mMatchSoundsLike;
+    mMatchAllWordForms = o.mMatchAllWordForms;
+    mMatcher.reset();
+}
+
+void Find::resetMatcher() {
+    mMatcher.reset();
+}
+void Find::Text(std::u16string_view text) {
+    if (text != mText) resetMatcher();
+    mText = text;
+}
+void Find::MatchCase(bool v) {
+    if (v != mMatchCase) resetMatcher();
+    mMatchCase = v;
+}
+void Find::MatchWholeWord(bool v) {
+    if (v != mMatchWholeWord) resetMatcher();
+    mMatchWholeWord = v;
+}
+void Find::MatchWildcards(bool v) {
+    if (v != mMatchWildcards) resetMatcher();
+    mMatchWildcards = v;
+}
+void Find::MatchSoundsLike(bool v) {
+    if (v != mMatchSoundsLike) resetMatcher();
+    mMatchSoundsLike = v;
+}
+void Find::MatchAllWordForms(bool v) {
+    if (v != mMatchAllWordForms) resetMatcher();
+    mMatchAllWordForms = v;
+}
+
+const Matcher& Find::matcher() {
+    if (!mMatcher) {
+        FindOptions o;
+        o.matchCase = mMatchCase;
+        o.wholeWord = mMatchWholeWord;
+        o.wildcards = mMatchWildcards;
+        o.soundsLike = mMatchSoundsLike;
+        o.allWordForms = mMatchAllWordForms;
+        mMatcher = Matcher::compile(mText, o);
+    }
+    return *mMatcher;
+}
+
+bool Find::Execute() {
+    return Execute(wdReplaceNone);
+}
+
+bool Find::Execute(int Replace) {
+    Range& range = *mRange;
+    Story& story = range.story();
+    range.clamp();
+    if (mText.empty()) return false;
+    const Matcher& m = matcher();
+    const std::u16string& text = story.text();
+    auto len = static_cast<uint32_t>(text.size());
+    auto start = static_cast<uint32_t>(range.Start()), end = static_cast<uint32_t>(range.End());
+
+    // Where this call searches: on after the last hit, else the range, else (collapsed) on to the story's end.
+    bool continuing = mHasLast && mLastStory == &story && mLastVersion == story.version() &&
+                      mLastStart == range.Start() && mLastEnd == range.End();
+    uint32_t from, to;
+    if (mForward) {
+        from = continuing ? end : start;
+        to = (continuing || start == end) ? len : end;
+    } else {
+        from = (continuing || start == end) ? 0 : start;
+        to = start == end || continuing ? start : end;
+    }
+
+    auto remember = [&](int32_t s, int32_t e) {
+        range.Start(s);
+        range.End(e);
+        mHasLast = true;
+        mLastStory = &story;
+        mLastVersion = story.version();
+        mLastStart = range.Start();
+        mLastEnd = range.End();
+    };
+
+    if (Replace == wdReplaceAll) {
+        // Scan on after each inserted text: positions below are in the text as already replaced.
+        std::u16string work = text;
+        std::vector<Story::Edit> edits;
+        int64_t delta = 0;
+        for (auto [a, b] : story.windows(from, to)) {
+            size_t pos = static_cast<size_t>(a + delta);
+            while (true) {
+                size_t wEnd = static_cast<size_t>(b + delta);
+                if (pos >= wEnd) break;
+                std::optional<Match> hit = m.find(work, pos, wEnd);
+                if (!hit) break;
+                if (hit->length == 0) {
+                    pos = hit->start + 1;
+                    continue;
+                }
+                std::u16string repl = m.replacement(work, *hit, mReplacement.Text());
+                edits.push_back({static_cast<int32_t>(static_cast<int64_t>(hit->start) - delta),
+                                 static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta), repl});
+                work.replace(hit->start, hit->length, repl);
+                delta += static_cast<int64_t>(repl.size()) - static_cast<int64_t>(hit->length);
+                pos = hit->start + repl.size();
+            }
+        }
+        if (edits.empty()) return false;
+        int32_t before = story.length();
+        story.replaceMany(edits);
+        int32_t after = story.length();
+        if (start != end) range.End(static_cast<int32_t>(end) + (after - before));
+        mHasLast = false;
+        return true;
+    }
+
+    std::optional<Match> hit = mForward ? firstIn(story, m, text, from, to) : lastIn(story, m, text, from, to);
+    if (!hit) return false;
+    auto hs = static_cast<int32_t>(hit->start), he = static_cast<int32_t>(hit->start + hit->length);
+    if (Replace == wdReplaceOne) {
+        std::u16string repl = m.replacement(text, *hit, mReplacement.Text());
+        int32_t before = story.length();
+        story.replace(hs, he, repl);
+        int32_t after = story.length();
+        remember(hs, he + (after - before));
+        return true;
+    }
+    remember(hs, he);
+    return true;
+}
+
+}  // namespace tarnwick::word
