@@ -7,7 +7,9 @@
 namespace tarnwick {
 namespace {
 
-RoutineLog entriesLog(const char* routine) { return RoutineLog(routine, Origin::ClassModule, "Entries"); }
+RoutineLog entriesLog(const char* routine) {
+    return RoutineLog(routine, Origin::ClassModule, "Entries");
+}
 
 constexpr long kErrKeyInUse = 457;
 constexpr const char* kKeyInUseText = "This key is already associated with an element of this collection";
@@ -41,14 +43,15 @@ std::u16string Entries::foldKey(const std::u16string& key) {
     return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
 }
 
-bool Entries::fileUnderKey(const std::u16string& key) { return mByKey.find(foldKey(key)) == mByKey.end(); }
+bool Entries::fileUnderKey(const std::u16string& key) {
+    return mByKey.find(foldKey(key)) == mByKey.end();
+}
 
-Entry* Entries::Add(const std::u16string& FindWhat, const std::u16string& ReplaceWith,
-                    const std::u16string& SearchType, bool MatchCase, bool FindWholeWordOnly, bool InsideFildCode,
-                    bool ReplaceFirstOnly, bool Body, bool Header, bool Footer, bool InsideHyperlinkAddresses,
-                    bool InsideSubDocuments, bool ShapeTextBoxes, bool InlineShapestextBoxes,
-                    bool BuiltinProperties, bool CustomProperties, bool BookmarksName, bool DropdownChoices,
-                    const std::u16string& sKey) {
+Entry* Entries::Add(const std::u16string& FindWhat, const std::u16string& ReplaceWith, const std::u16string& SearchType,
+                    bool MatchCase, bool FindWholeWordOnly, bool InsideFildCode, bool ReplaceFirstOnly, bool Body,
+                    bool Header, bool Footer, bool InsideHyperlinkAddresses, bool InsideSubDocuments,
+                    bool ShapeTextBoxes, bool InlineShapestextBoxes, bool BuiltinProperties, bool CustomProperties,
+                    bool BookmarksName, bool DropdownChoices, const std::u16string& sKey) {
     auto log = entriesLog("Add");
     log.step(10);
     if (!sKey.empty() && !fileUnderKey(sKey)) {

@@ -18,9 +18,9 @@ public:
     // Returns nullptr (and logs) when the key is already in use.
     Entry* Add(const std::u16string& FindWhat, const std::u16string& ReplaceWith, const std::u16string& SearchType,
                bool MatchCase, bool FindWholeWordOnly, bool InsideFildCode, bool ReplaceFirstOnly, bool Body,
-               bool Header, bool Footer, bool InsideHyperlinkAddresses, bool InsideSubDocuments,
-               bool ShapeTextBoxes, bool InlineShapestextBoxes, bool BuiltinProperties, bool CustomProperties,
-               bool BookmarksName, bool DropdownChoices, const std::u16string& sKey);
+               bool Header, bool Footer, bool InsideHyperlinkAddresses, bool InsideSubDocuments, bool ShapeTextBoxes,
+               bool InlineShapestextBoxes, bool BuiltinProperties, bool CustomProperties, bool BookmarksName,
+               bool DropdownChoices, const std::u16string& sKey);
     Entry* AddByObject(const Entry& vEntry);
     Entry* AddItemFromByteArray(const std::vector<uint8_t>& vItem, const std::u16string& vKey);
 

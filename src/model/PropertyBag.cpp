@@ -190,7 +190,9 @@ BagReadResult PropertyBag::fromContents(std::span<const uint8_t> bytes) {
     uint8_t version = 0, reserved = 0;
     r.u8(version);
     r.u8(reserved);
-    if (version != kVersion) return fail(BagErrorCode::UnsupportedVersion, 4);
+    // The reserved byte is for later versions; this one writes 0 only.
+    if (version != kVersion || reserved != 0)
+        return fail(BagErrorCode::UnsupportedVersion, version != kVersion ? 4 : 5);
     uint32_t count = 0;
     r.u32(count);
     // Each value needs at least kSmallestRecord bytes, so a count the input

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"short_header", bytes({'T', 'W', 'P'}), BagErrorCode::Truncated},
         DamagedCase{"not_a_bag", bytes({'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0}), BagErrorCode::BadMagic},
         DamagedCase{"later_version", bytes({'T', 'W', 'P', 'B', 2, 0, 0, 0, 0, 0}), BagErrorCode::UnsupportedVersion},
+        DamagedCase{"reserved_byte_set", bytes({'T', 'W', 'P', 'B', 1, 1, 0, 0, 0, 0}),
+                    BagErrorCode::UnsupportedVersion},
         DamagedCase{"huge_count", bytes({'T', 'W', 'P', 'B', 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 1, 0, 0, 0, 'A', 1}),
                     BagErrorCode::BadLength},
         DamagedCase{"count_beyond_values", bytes({'T', 'W', 'P', 'B', 1, 0, 2, 0, 0, 0, 2, 1, 0, 0, 0, 'A', 1}),

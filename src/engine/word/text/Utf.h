@@ -21,6 +21,8 @@ std::optional<std::string> toCp1252(std::u16string_view utf16);
 std::u16string fromUtf8OrCp1252(std::string_view bytes);
 
 // Convenience for literals in code and tests.
-inline std::u16string u16(std::string_view utf8) { return fromUtf8(utf8); }
+inline std::u16string u16(std::string_view utf8) {
+    return fromUtf8(utf8);
+}
 
 }  // namespace tarnwick::text
