@@ -1,10 +1,14 @@
 #include "engine/word/find/Matcher.h"
 
 #include "engine/word/find/NormalMatcher.h"
+#include "engine/word/find/WildcardMatcher.h"
 
 namespace tarnwick::word {
 
 std::unique_ptr<Matcher> Matcher::compile(std::u16string_view findText, const FindOptions& options) {
+    // The search types exclude each other; match case and whole word only
+    // concern normal search (wildcards are always case-sensitive and use < >).
+    if (options.wildcards) return std::make_unique<find::WildcardMatcher>(findText);
     return std::make_unique<find::NormalMatcher>(findText, options.matchCase, options.wholeWord);
 }
 
