@@ -1,6 +1,7 @@
 #include "engine/word/find/Matcher.h"
 
 #include "engine/word/find/NormalMatcher.h"
+#include "engine/word/find/SoundsLikeMatcher.h"
 #include "engine/word/find/WildcardMatcher.h"
 
 namespace tarnwick::word {
@@ -9,6 +10,7 @@ std::unique_ptr<Matcher> Matcher::compile(std::u16string_view findText, const Fi
     // The search types exclude each other; match case and whole word only
     // concern normal search (wildcards are always case-sensitive and use < >).
     if (options.wildcards) return std::make_unique<find::WildcardMatcher>(findText);
+    if (options.soundsLike) return std::make_unique<find::SoundsLikeMatcher>(findText);
     return std::make_unique<find::NormalMatcher>(findText, options.matchCase, options.wholeWord);
 }
 
