@@ -1,0 +1,117 @@
+#include "CliOptions.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace tarnwick::cli {
+
+const char* usageText() {
+    return "Usage: tarnwick-cli (--project FILE | --list FILE) (--folder DIR | --files FILE) [options]\n"
+           "\n"
+           "Finds and replaces text in many Word documents in one run, or only counts it.\n"
+           "\n"
+           "  --project FILE            settings and list from a project file (.mfs); the options below override it\n"
+           "  --list FILE               the search/replace list from a list file (.csv, .tab, .xls, .xlsx)\n"
+           "  --folder DIR              scan DIR for documents\n"
+           "  --pattern PATTERN         file-type pattern (default \"*.docx;*.docm;*.dotx;*.dotm\")\n"
+           "  --subfolders              also scan subfolders\n"
+           "  --files FILE              take the document paths from a text file (one path a line)\n"
+           "  --search-only             count only; nothing is replaced or saved\n"
+           "  --backup                  copy each document to a backup file before it is opened\n"
+           "  --keep-dates              keep each document's access and modification times\n"
+           "  --update-fields           update fields whose codes were changed\n"
+           "  --revision-property NAME  custom document property holding a revision number\n"
+           "  --revision-by AMOUNT      amount added to the revision number of each document\n"
+           "  --open-password-env VAR   open password, read from the environment variable VAR\n"
+           "  --write-password-env VAR  write password, read from the environment variable VAR\n"
+           "  --jobs N                  documents processed in parallel (default: the number of cores)\n"
+           "  --json                    the report as JSON on standard output\n"
+           "  --no-progress             no progress display on standard error\n"
+           "  --save-project FILE       write the effective settings and list as a project file and exit\n"
+           "  --language NAME           language file for messages (default English)\n"
+           "  --help                    this text\n"
+           "  --version                 the program's version\n"
+           "\n"
+           "Exit status: 0 every document was processed, 1 at least one document failed,\n"
+           "2 the run could not start.\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    CliOptions& o = result.options;
+    const std::map<std::string, bool*> flags = {
+        {"--subfolders", &o.subfolders},
+        {"--search-only", &o.searchOnly},
+        {"--backup", &o.backup},
+        {"--keep-dates", &o.keepDates},
+        {"--update-fields", &o.updateFields},
+        {"--json", &o.json},
+        {"--no-progress", &o.noProgress},
+        {"--help", &o.help},
+        {"--version", &o.version},
+    };
+    const std::map<std::string, std::optional<std::string>*> values = {
+        {"--project", &o.project},
+        {"--list", &o.list},
+        {"--folder", &o.folder},
+        {"--pattern", &o.pattern},
+        {"--files", &o.files},
+        {"--revision-property", &o.revisionProperty},
+        {"--revision-by", &o.revisionBy},
+        {"--open-password-env", &o.openPasswordEnv},
+        {"--write-password-env", &o.writePasswordEnv},
+        {"--save-project", &o.saveProject},
+        {"--language", &o.language},
+    };
+    std::optional<std::string> jobs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (name.starts_with("--")) {
+            if (size_t eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name.resize(eq);
+            }
+        }
+        if (auto f = flags.find(name); f != flags.end()) {
+            if (inlineValue) {
+                result.error = "option " + name + " takes no value";
+                return result;
+            }
+            *f->second = true;
+            continue;
+        }
+        std::optional<std::string>* target = nullptr;
+        if (auto v = values.find(name); v != values.end()) target = v->second;
+        if (name == "--jobs") target = &jobs;
+        if (!target) {
+            result.error = "unknown option: " + args[i];
+            return result;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                result.error = "option " + name + " needs a value";
+                return result;
+            }
+            inlineValue = args[++i];
+        }
+        *target = *inlineValue;
+    }
+    if (jobs) {
+        unsigned n = 0;
+        auto [end, ec] = std::from_chars(jobs->data(), jobs->data() + jobs->size(), n);
+        if (ec != std::errc() || end != jobs->data() + jobs->size() || n < 1 || n > 1024) {
+            result.error = "--jobs needs a whole number from 1 to 1024, not \"" + *jobs + "\"";
+            return result;
+        }
+        o.jobs = n;
+    }
+    if (o.folder && o.files) {
+        result.error = "--folder and --files cannot be used together";
+        return result;
+    }
+    return result;
+}
+
+}  // namespace tarnwick::cli

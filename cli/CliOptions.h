@@ -1,0 +1,41 @@
+#pragma once
+// The options of tarnwick-cli.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::cli {
+
+struct CliOptions {
+    std::optional<std::string> project;
+    std::optional<std::string> list;
+    std::optional<std::string> folder;
+    std::optional<std::string> pattern;
+    bool subfolders = false;
+    std::optional<std::string> files;
+    bool searchOnly = false;
+    bool backup = false;
+    bool keepDates = false;
+    bool updateFields = false;
+    std::optional<std::string> revisionProperty;
+    std::optional<std::string> revisionBy;
+    std::optional<std::string> openPasswordEnv;
+    std::optional<std::string> writePasswordEnv;
+    unsigned jobs = 0;  // 0: the number of cores
+    bool json = false;
+    bool noProgress = false;
+    std::optional<std::string> saveProject;
+    std::optional<std::string> language;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    CliOptions options;
+    std::string error;  // not empty: the command line is wrong
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+const char* usageText();
+
+}  // namespace tarnwick::cli

@@ -1,0 +1,198 @@
+#include "RunReport.h"
+
+#include <cstdio>
+
+#include "engine/word/text/Utf.h"
+
+namespace tarnwick::cli {
+namespace {
+
+struct Counter {
+    int32_t clsCounts::*member;
+    const char* name;
+    const char16_t* label;
+};
+
+// The counters in their declared order, with their names.
+constexpr Counter kDeclared[] = {
+    {&clsCounts::BodyCount, "BodyCount", u" (Body) : "},
+    {&clsCounts::HeaderCount, "HeaderCount", u" (Header) : "},
+    {&clsCounts::FooterCount, "FooterCount", u" (Footer) : "},
+    {&clsCounts::HyperlinkAddressCount, "HyperlinkAddressCount", u" (HyperLinkAdresses) : "},
+    {&clsCounts::SubDocumentCount, "SubDocumentCount", u" (Subdocument Name) : "},
+    {&clsCounts::ShapeTextCount, "ShapeTextCount", u" (Shape And Textboxes) : "},
+    {&clsCounts::InlineShapeTextCount, "InlineShapeTextCount", u" (Inline Shape And Textboxes) : "},
+    {&clsCounts::BuiltinPropertyCount, "BuiltinPropertyCount", u" (Built in Properties) : "},
+    {&clsCounts::CustomPropertyCount, "CustomPropertyCount", u" (Custom Properties) : "},
+    {&clsCounts::BookMarkNameCount, "BookMarkNameCount", u" (Bookmarks Name) : "},
+    {&clsCounts::DropdownCount, "DropdownCount", u" (Dropdown Choices) : "},
+    {&clsCounts::FieldCodesCount, "FieldCodesCount", u" (Field Code) : "},
+};
+// The order in which the results window lists a row's places (indexes into kDeclared).
+constexpr int kWindowOrder[] = {0, 1, 2, 5, 6, 3, 9, 7, 8, 10, 4, 11};
+
+std::string utf8(std::u16string_view s) {
+    return text::toUtf8(s);
+}
+
+}  // namespace
+
+ReportEvent ReportEvent::capture(const std::u16string& path, bool failed, const std::u16string& reason,
+                                 const Entries& rows) {
+    ReportEvent event{path, failed, reason, {}};
+    event.counts.reserve(static_cast<size_t>(rows.Count()));
+    for (const auto& entry : rows) event.counts.push_back(entry->counts());
+    return event;
+}
+
+void RunReport::add(const ReportEvent& event) {
+    DocumentResult* doc = nullptr;
+    for (auto& d : mDocuments) {
+        if (d.path == event.path) doc = &d;
+    }
+    if (!doc) {
+        mDocuments.push_back(DocumentResult{event.path});
+        doc = &mDocuments.back();
+    }
+    if (event.failed) {
+        doc->failed = true;
+        if (doc->reason.empty()) doc->reason = event.reason;
+        return;
+    }
+    if (doc->changed) return;  // a document listed with its occurrences is never listed again
+    bool found = false;
+    for (const auto& c : event.counts) {
+        for (const auto& k : kDeclared) found = found || (c.*k.member) > 0;
+    }
+    if (!found) return;
+    doc->changed = true;
+    for (size_t row = 0; row < event.counts.size(); ++row) {
+        const clsCounts& c = event.counts[row];
+        const std::u16string find = row < mFind.size() ? mFind[row] : std::u16string();
+        for (const auto& k : kDeclared) {
+            if (c.*k.member > 0)
+                doc->lines.push_back({static_cast<int32_t>(row + 1), find, k.name, k.label, c.*k.member});
+        }
+        for (int i : kWindowOrder) {
+            const auto& k = kDeclared[i];
+            if (c.*k.member > 0)
+                doc->windowLines.push_back({static_cast<int32_t>(row + 1), find, k.name, k.label, c.*k.member});
+        }
+    }
+}
+
+int32_t RunReport::changedFileCount() const {
+    int32_t n = 0;
+    for (const auto& d : mDocuments) n += (!d.failed && d.changed) ? 1 : 0;
+    return n;
+}
+
+int64_t RunReport::changeCount() const {
+    int64_t n = 0;
+    for (const auto& d : mDocuments) {
+        if (d.failed || !d.changed) continue;
+        for (const auto& l : d.lines) n += l.count;
+    }
+    return n;
+}
+
+bool RunReport::anyFailed() const {
+    for (const auto& d : mDocuments) {
+        if (d.failed) return true;
+    }
+    return false;
+}
+
+std::string RunReport::text() const {
+    std::string out;
+    for (const auto& d : mDocuments) {
+        if (d.failed || !d.changed) continue;
+        out += utf8(d.path) + " - At least 1 occurrence(s) found \n";
+        for (const auto& l : d.windowLines) out += "\t" + utf8(l.find) + utf8(l.label) + std::to_string(l.count) + "\n";
+    }
+    for (const auto& d : mDocuments) {
+        if (!d.failed && !d.changed) out += utf8(d.path) + " - No occurrence(s) found \n";
+    }
+    bool header = false;
+    for (const auto& d : mDocuments) {
+        if (!d.failed) continue;
+        if (!header) out += "Failed documents:\n";
+        header = true;
+        out += utf8(d.path) + " - " + utf8(d.reason.empty() ? u"not processed" : d.reason) + "\n";
+    }
+    out += "Documents: " + std::to_string(totalFiles) + ", processed: " + std::to_string(processedCount) +
+           (searchOnly ? ", with occurrences: " : ", changed: ") + std::to_string(changedFileCount()) +
+           ", occurrences: " + std::to_string(changeCount()) + (interrupted ? " (interrupted)" : "") + "\n";
+    return out;
+}
+
+std::string jsonString(std::u16string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : utf8(text)) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string RunReport::json() const {
+    std::string out = "{\"mode\": ";
+    out += searchOnly ? "\"search\"" : "\"replace\"";
+    out += ", \"totalFiles\": " + std::to_string(totalFiles);
+    out += ", \"processedCount\": " + std::to_string(processedCount);
+    out += ", \"changedFileCount\": " + std::to_string(changedFileCount());
+    out += ", \"changeCount\": " + std::to_string(changeCount());
+    out += ", \"documents\": [";
+    bool firstDoc = true;
+    for (const auto& d : mDocuments) {
+        if (!firstDoc) out += ", ";
+        firstDoc = false;
+        out += "{\"path\": " + jsonString(d.path) + ", \"status\": ";
+        out += d.failed ? "\"failed\"" : d.changed ? "\"changed\"" : "\"unchanged\"";
+        if (d.failed) out += ", \"error\": " + jsonString(d.reason.empty() ? u"not processed" : d.reason);
+        out += ", \"counts\": [";
+        bool firstLine = true;
+        if (!d.failed) {
+            for (const auto& l : d.lines) {
+                if (!firstLine) out += ", ";
+                firstLine = false;
+                out += "{\"row\": " + std::to_string(l.row) + ", \"find\": " + jsonString(l.find) + ", \"place\": \"" +
+                       l.place + "\", \"count\": " + std::to_string(l.count) + "}";
+            }
+        }
+        out += "]}";
+    }
+    out += "]}\n";
+    return out;
+}
+
+}  // namespace tarnwick::cli
