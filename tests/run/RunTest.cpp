@@ -1,0 +1,395 @@
+// Whole runs over folders of small documents, through StartReplace.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DocxBuilder.h"
+#include "TempFolder.h"
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "engine/RunFlags.h"
+#include "engine/WordConnector.h"
+#include "engine/word/crypto/OfficeCrypto.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::DocxSpec;
+using testing::readAll;
+using testing::readPart;
+using testing::TempFolder;
+using testing::visibleText;
+using testing::writeDocx;
+using text::u16;
+
+struct Report {
+    std::u16string path;
+    int32_t curFileCount;
+    bool failed;
+    std::u16string reason;
+    std::vector<clsCounts> counts;
+};
+
+class Recorder : public FileStatusListener {
+public:
+    explicit Recorder(WordConnector& connector) : mConnector(connector) {}
+    void FileStatusChanged(const std::u16string& vFileName, int32_t vCurFileCount, int vstatus,
+                           Entries& vEntries) override {
+        EXPECT_EQ(vstatus, 1);
+        Report r{vFileName, vCurFileCount, gFileFailed, mConnector.failureReason(), {}};
+        for (const auto& e : vEntries) r.counts.push_back(e->counts());
+        reports.push_back(std::move(r));
+    }
+    std::vector<Report> reports;
+
+private:
+    WordConnector& mConnector;
+};
+
+class RecordingMessages : public Messages {
+public:
+    Answer message(int number, Buttons, const std::vector<std::u16string>&) override {
+        numbers.push_back(number);
+        return Answer::Ok;
+    }
+    void notice(const std::u16string&) override {}
+    std::vector<int> numbers;
+};
+
+bool allZero(const clsCounts& c) {
+    return c.BodyCount == 0 && c.HeaderCount == 0 && c.FooterCount == 0 && c.HyperlinkAddressCount == 0 &&
+           c.SubDocumentCount == 0 && c.ShapeTextCount == 0 && c.InlineShapeTextCount == 0 &&
+           c.BuiltinPropertyCount == 0 && c.CustomPropertyCount == 0 && c.BookMarkNameCount == 0 &&
+           c.DropdownCount == 0 && c.FieldCodesCount == 0;
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gCancelRun = false;
+        gSearchOnly = false;
+        gFileFailed = false;
+        gNoFiles = false;
+        project().IsScanFolder = true;
+        project().StartFolder = dir.u16("docs");
+        project().FileType = u"*.docx;*.docm;*.dotx;*.dotm";
+        std::filesystem::create_directories(dir / "docs");
+    }
+    void TearDown() override {
+        gSearchOnly = false;
+        gCancelRun = false;
+    }
+
+    clsProjectWord& project() { return app.CurrentProject(); }
+    Entry& addRow(const char* find, const char* replace, bool body = true, bool header = false, bool footer = false) {
+        Entry* e = app.Items().Add(u16(find), u16(replace), u"Normal Search", false, false, false, false, body, header,
+                                   footer, false, false, false, false, false, false, false, false,
+                                   u"Item-" + u16(std::to_string(app.Items().Count() + 1)));
+        return *e;
+    }
+    std::filesystem::path doc(const std::string& name, const DocxSpec& spec) {
+        auto p = dir / "docs" / name;
+        std::filesystem::create_directories(p.parent_path());
+        writeDocx(p, spec);
+        return p;
+    }
+    std::u16string docPath(const std::string& name) { return dir.u16("docs/" + name); }
+    void run() {
+        connector.setListener(&recorder);
+        connector.setMessages(&messages);
+        connector.StartReplace(app, app.Items());
+    }
+
+    TempFolder dir;
+    Application app;
+    WordConnector connector;
+    Recorder recorder{connector};
+    RecordingMessages messages;
+};
+
+TEST_F(RunTest, FolderRunCountsPerRowAndPlaceAndReportsEachDocumentTwice) {
+    doc("a.docx", {{"apple pie and apple tart"}, "apple header", "no fruit"});
+    doc("b.docx", {{"nothing here"}});
+    auto hidden = doc("sub/c.docx", {{"apple"}});
+    const std::string hiddenBytes = readAll(hidden);
+    dir.write("docs/notes.txt", "apple");
+    addRow("apple", "pear", true, true, true);
+    addRow("tart", "cake");
+    run();
+
+    EXPECT_EQ(connector.totalFiles, 2);
+    EXPECT_EQ(connector.ProcessedCount, 2);
+    EXPECT_FALSE(gNoFiles);
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    const Report& first = recorder.reports[0];
+    EXPECT_EQ(first.path, docPath("a.docx"));
+    EXPECT_FALSE(first.failed);
+    EXPECT_EQ(first.curFileCount, 0);
+    EXPECT_EQ(first.counts[0].BodyCount, 2);
+    EXPECT_EQ(first.counts[0].HeaderCount, 1);
+    EXPECT_EQ(first.counts[0].FooterCount, 0);
+    EXPECT_EQ(first.counts[1].BodyCount, 1);
+    EXPECT_EQ(recorder.reports[1].curFileCount, 1);
+    EXPECT_TRUE(allZero(recorder.reports[1].counts[0]) && allZero(recorder.reports[1].counts[1]));
+    EXPECT_EQ(recorder.reports[2].path, docPath("b.docx"));
+    EXPECT_EQ(recorder.reports[2].curFileCount, 1);
+    EXPECT_EQ(recorder.reports[3].curFileCount, 2);
+
+    EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "pear pie and pear cake");
+    EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/header1.xml")), "pear header");
+    EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/footer1.xml")), "no fruit");
+    EXPECT_EQ(readAll(hidden), hiddenBytes);
+    EXPECT_EQ(readAll(dir / "docs/notes.txt"), "apple");
+    for (const auto& e : app.Items()) EXPECT_TRUE(allZero(e->counts()));
+}
+
+TEST_F(RunTest, SearchOnlyCountsAndLeavesEveryFileByteIdentical) {
+    auto a = doc("a.docx", {{"apple apple"}, "apple"});
+    auto sub = doc("sub/b.docx", {{"apple"}});
+    const std::string aBytes = readAll(a), subBytes = readAll(sub);
+    project().IncudeSubFolder = true;
+    addRow("apple", "pear", true, true);
+    gSearchOnly = true;
+    run();
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 2);
+    EXPECT_EQ(recorder.reports[0].counts[0].HeaderCount, 1);
+    EXPECT_EQ(recorder.reports[2].path, docPath("sub/b.docx"));
+    EXPECT_EQ(recorder.reports[2].counts[0].BodyCount, 1);
+    EXPECT_EQ(readAll(a), aBytes);
+    EXPECT_EQ(readAll(sub), subBytes);
+}
+
+TEST_F(RunTest, CancelStopsBetweenDocuments) {
+    doc("a.docx", {{"apple"}});
+    auto b = doc("b.docx", {{"apple"}});
+    const std::string bBytes = readAll(b);
+    addRow("apple", "pear");
+    connector.setYield([this] {
+        if (recorder.reports.size() >= 2) gCancelRun = true;
+    });
+    run();
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_EQ(recorder.reports[0].path, docPath("a.docx"));
+    EXPECT_EQ(readAll(b), bBytes);
+    EXPECT_EQ(connector.ProcessedCount, 1);
+}
+
+TEST_F(RunTest, ListModeSkipsMissingAndEmptyFilesAndYieldsBetweenDocuments) {
+    doc("a.docx", {{"apple"}});
+    doc("b.docx", {{"apple apple"}});
+    dir.write("docs/empty.docx", "");
+    dir.write("list.txt", (dir / "docs/b.docx").string() + "\n" + (dir / "docs/missing.docx").string() + "\r\n" +
+                              (dir / "docs/empty.docx").string() + "\r" + (dir / "docs/a.docx").string() + "\n");
+    project().IsScanFolder = false;
+    project().GetFileNameFromTextFile = dir.u16("list.txt");
+    addRow("apple", "pear");
+    int yields = 0;
+    connector.setYield([&] { ++yields; });
+    run();
+    EXPECT_EQ(connector.totalFiles, 2);
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_EQ(recorder.reports[0].path, docPath("b.docx"));
+    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 2);
+    EXPECT_EQ(recorder.reports[2].path, docPath("a.docx"));
+    EXPECT_GE(yields, 2);
+    EXPECT_TRUE(messages.numbers.empty());
+}
+
+TEST_F(RunTest, ListModeWithoutUsableDocuments) {
+    addRow("apple", "pear");
+    project().IsScanFolder = false;
+    dir.write("useless.txt", "/nowhere/a.pdf\n");
+    project().GetFileNameFromTextFile = dir.u16("useless.txt");
+    run();
+    EXPECT_TRUE(gNoFiles);
+    EXPECT_TRUE(recorder.reports.empty());
+
+    dir.write("missing.txt", (dir / "docs/missing.docx").string() + "\n");
+    project().GetFileNameFromTextFile = dir.u16("missing.txt");
+    WordConnector second;
+    second.setListener(&recorder);
+    second.setMessages(&messages);
+    second.StartReplace(app, app.Items());
+    EXPECT_FALSE(gNoFiles);
+    EXPECT_TRUE(recorder.reports.empty());
+    EXPECT_EQ(messages.numbers, std::vector<int>{1024});
+}
+
+TEST_F(RunTest, OwnerFilesAreErrorsAndTheirDocumentsReadOnly) {
+    auto a = doc("a.docx", {{"apple"}});
+    doc("b.docx", {{"apple"}});
+    dir.write("docs/~$a.docx", "owner");
+    const std::string aBytes = readAll(a);
+    addRow("apple", "pear");
+    run();
+    EXPECT_EQ(connector.totalFiles, 2);
+    EXPECT_EQ(connector.ProcessedCount, 2);  // the read-only document counts as finished
+    std::vector<std::u16string> failed;
+    for (const auto& r : recorder.reports) {
+        if (r.failed) failed.push_back(r.path);
+    }
+    // a.docx: reported from ReplaceFile and by the per-file sequence; ~$a.docx once.
+    EXPECT_EQ(failed, (std::vector<std::u16string>{docPath("a.docx"), docPath("a.docx"), docPath("~$a.docx")}));
+    EXPECT_NE(recorder.reports[0].reason.find(u"another program"), std::u16string::npos);
+    EXPECT_EQ(readAll(a), aBytes);
+    EXPECT_NE(readPart(dir / "docs/b.docx", "word/document.xml").find("pear"), std::string::npos);
+}
+
+TEST_F(RunTest, SearchOnlyRunSearchesADocumentHeldOpenElsewhere) {
+    doc("a.docx", {{"apple"}});
+    dir.write("docs/.~lock.a.docx#", "lock");
+    addRow("apple", "pear");
+    gSearchOnly = true;
+    run();
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_FALSE(recorder.reports[0].failed);
+    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 1);
+}
+
+TEST_F(RunTest, LockFileOfAnotherProgramKeepsTheDocumentUntouched) {
+    auto a = doc("a.docx", {{"apple"}});
+    dir.write("docs/.~lock.a.docx#", "lock");
+    const std::string aBytes = readAll(a);
+    addRow("apple", "pear");
+    run();
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_TRUE(recorder.reports[0].failed);
+    EXPECT_EQ(recorder.reports[0].curFileCount, 1);
+    EXPECT_EQ(readAll(a), aBytes);
+}
+
+TEST_F(RunTest, UnwritableDocumentIsReadOnly) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
+    auto a = doc("a.docx", {{"apple"}});
+    chmod(a.c_str(), 0444);
+    const std::string aBytes = readAll(a);
+    addRow("apple", "pear");
+    run();
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_TRUE(recorder.reports[0].failed);
+    EXPECT_EQ(readAll(a), aBytes);
+}
+
+TEST_F(RunTest, BackupCopyHoldsTheDocumentAsItWasBefore) {
+    auto a = doc("report.docx", {{"apple"}});
+    const std::string before = readAll(a);
+    project().BackUpMode = true;
+    addRow("apple", "pear");
+    run();
+    EXPECT_EQ(readAll(dir / "docs/report.docx.bak"), before);
+    EXPECT_NE(readAll(a), before);
+    EXPECT_EQ(recorder.reports.size(), 2u);  // the backup is not picked up as a document
+}
+
+TEST_F(RunTest, DamagedDocumentAmongGoodOnesFailsAloneAndStaysByteIdentical) {
+    doc("a.docx", {{"apple"}});
+    auto bad = dir.write("docs/b.docx", std::string("PK\x03\x04 this is not a package", 26));
+    doc("c.docx", {{"apple"}});
+    const std::string badBytes = readAll(bad);
+    addRow("apple", "pear");
+    run();
+    ASSERT_EQ(recorder.reports.size(), 6u);
+    EXPECT_FALSE(recorder.reports[0].failed);
+    EXPECT_TRUE(recorder.reports[2].failed);
+    EXPECT_TRUE(recorder.reports[3].failed);
+    EXPECT_FALSE(recorder.reports[2].reason.empty());
+    EXPECT_FALSE(recorder.reports[4].failed);
+    EXPECT_EQ(connector.ProcessedCount, 2);
+    EXPECT_EQ(readAll(bad), badBytes);
+    EXPECT_NE(readPart(dir / "docs/c.docx", "word/document.xml").find("pear"), std::string::npos);
+    const std::string log = readAll(dir / "Errors.Log");
+    EXPECT_NE(log.find("in procedure ReplaceFile"), std::string::npos) << log;
+    EXPECT_NE(log.find(" of Class Module WordConnector at time "), std::string::npos) << log;
+}
+
+TEST_F(RunTest, FileTimesAreKeptToTheNanosecondWhenAsked) {
+    auto a = doc("a.docx", {{"apple"}});
+    const timespec times[2] = {{1'500'000'000, 111'222'333}, {1'600'000'000, 444'555'666}};
+    ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    project().RetainFileDate = true;
+    addRow("apple", "pear");
+    run();
+    struct stat st {};
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(st.st_atim.tv_nsec, times[0].tv_nsec);
+    EXPECT_NE(readPart(a, "word/document.xml").find("pear"), std::string::npos);
+}
+
+TEST_F(RunTest, FormsProtectionOfTheFirstSectionIsPutBack) {
+    auto a = doc("a.docx", {{"apple"}, "", "", {}, true});
+    const std::string sectBefore = readPart(a, "word/document.xml");
+    addRow("apple", "pear");
+    run();
+    const std::string after = readPart(a, "word/document.xml");
+    EXPECT_NE(after.find("pear"), std::string::npos);
+    EXPECT_EQ(after.find("formProt"), std::string::npos) << after;
+    EXPECT_NE(readPart(a, "word/settings.xml").find("w:edit=\"forms\""), std::string::npos);
+}
+
+TEST_F(RunTest, FallbackPasswordIsASettingOfTheRun) {
+    const auto plain = dir / "plain.docx";
+    writeDocx(plain, {{"apple"}});
+    const std::string encrypted = word::crypto::encryptPackage(readAll(plain), u"qvz");
+    dir.write("docs/a.docx", encrypted);
+    addRow("apple", "pear");
+    gSearchOnly = true;
+    run();
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_FALSE(recorder.reports[0].failed) << text::toUtf8(recorder.reports[0].reason);
+    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 1);
+
+    recorder.reports.clear();
+    WordConnector other;
+    other.setRunSettings(RunSettings{u"another"});
+    other.setListener(&recorder);
+    other.StartReplace(app, app.Items());
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_TRUE(recorder.reports[0].failed);
+}
+
+struct RevisionCase {
+    const char* name;
+    const char* type;
+    const char* value;
+    const char* setting;
+    const char* amount;
+    bool searchOnly;
+    const char* expected;
+};
+
+class RevisionTest : public RunTest, public ::testing::WithParamInterface<RevisionCase> {};
+
+TEST_P(RevisionTest, AdvancesOnlyTheNamedNumericProperty) {
+    const RevisionCase& c = GetParam();
+    auto a = doc("a.docx", {{"nothing to find"}, "", "", {{c.name, c.type, c.value}, {"Other", "lpwstr", "5"}}});
+    project().RevisonDocPropertName = u16(c.setting);
+    project().Propertyby = u16(c.amount);
+    addRow("absent", "x");
+    gSearchOnly = c.searchOnly;
+    run();
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_FALSE(recorder.reports[0].failed);
+    const std::string custom = readPart(a, "docProps/custom.xml");
+    const std::string expected = std::string("<vt:") + c.type + ">" + c.expected + "</vt:" + c.type + ">";
+    EXPECT_NE(custom.find(expected), std::string::npos) << custom;
+    EXPECT_NE(custom.find("<vt:lpwstr>5</vt:lpwstr>"), std::string::npos) << custom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RevisionTest,
+                         ::testing::Values(RevisionCase{"Revision", "lpwstr", "3", "Revision", "1.0", false, "4"},
+                                           RevisionCase{"Revision", "lpwstr", "1.0", "Revision", "0.1", false, "1.1"},
+                                           RevisionCase{"Revision", "lpwstr", "draft", "Revision", "1.0", false,
+                                                        "draft"},
+                                           RevisionCase{"revision", "lpwstr", "3", "Revision", "1.0", false, "3"},
+                                           RevisionCase{"Revision", "lpwstr", "3", "Revision", "one", false, "3"},
+                                           RevisionCase{"Revision", "lpwstr", "3", "Revision", "", false, "3"},
+                                           RevisionCase{"Revision", "lpwstr", "3", "Revision", "1.0", true, "3"},
+                                           RevisionCase{"Revision", "i4", "7", "Revision", "1", false, "8"},
+                                           RevisionCase{"Revision", "r8", "2.5", "Revision", " 0.25 ", false, "2.75"}));
+
+}  // namespace
+}  // namespace tarnwick
