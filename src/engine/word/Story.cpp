@@ -243,9 +243,15 @@ bool needsPreserve(std::u16string_view s) {
     return s.find(u"  ") != std::u16string_view::npos;
 }
 
+// Text written by an edit carries xml:space="preserve" exactly when its spaces need it.
 void setElementText(pugi::xml_node t, std::u16string_view s) {
     t.text().set(text::toUtf8(s).c_str());
-    if (needsPreserve(s) && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+    pugi::xml_attribute space = t.attribute("xml:space");
+    if (needsPreserve(s)) {
+        if (!space) t.append_attribute("xml:space") = "preserve";
+    } else if (space) {
+        t.remove_attribute(space);
+    }
 }
 
 std::u16string elementText(pugi::xml_node t) {
@@ -1129,8 +1135,17 @@ void Story::edit(int32_t start, int32_t end, std::u16string_view repl) {
         }
     }
 
+    // Text elements that the edit left side by side become one again.
     pugi::xml_node parent = placeholder.parent();
+    pugi::xml_node before = placeholder.previous_sibling(), after = placeholder.next_sibling();
     parent.remove_child(placeholder);
+    if (before && after && std::strcmp(before.name(), after.name()) == 0) {
+        Tag t = names.tag(before);
+        if (t == Tag::T || t == Tag::InstrText) {
+            setElementText(before, elementText(before) + elementText(after));
+            parent.remove_child(after);
+        }
+    }
     pruneEmpty(parent, names);
 }
 
