@@ -3,6 +3,7 @@
 #include "engine/word/find/NormalMatcher.h"
 #include "engine/word/find/SoundsLikeMatcher.h"
 #include "engine/word/find/WildcardMatcher.h"
+#include "engine/word/find/WordFormMatcher.h"
 
 namespace tarnwick::word {
 
@@ -11,6 +12,7 @@ std::unique_ptr<Matcher> Matcher::compile(std::u16string_view findText, const Fi
     // concern normal search (wildcards are always case-sensitive and use < >).
     if (options.wildcards) return std::make_unique<find::WildcardMatcher>(findText);
     if (options.soundsLike) return std::make_unique<find::SoundsLikeMatcher>(findText);
+    if (options.allWordForms) return std::make_unique<find::WordFormMatcher>(findText);
     return std::make_unique<find::NormalMatcher>(findText, options.matchCase, options.wholeWord);
 }
 
