@@ -1,0 +1,134 @@
+#include "lists/ListLayout.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <cctype>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::array<std::u16string_view, kListColumns> kHeadings = {
+    u"Find What",
+    u"Replace With",
+    u"Search Type",
+    u"Search Location body",
+    u"Search Location Header",
+    u"Search Location footer",
+    u"Search Location Hyperlink Addresses",
+    u"Search Location shape\\textboxes",
+    u"Search Location builtin properties ",
+    u"Search Location custom properties ",
+    u"Search Location bookmark name",
+    u"Search Location dropdown choices ",
+    u"MatchCase",
+    u"Find Whole Word Only",
+    u"Inside Field Codes",
+    u"Replace First Only",
+};
+
+constexpr std::u16string_view kWorkbookHeading5 = u"Search Location header";
+
+}  // namespace
+
+bool isWorkbookForm(ListForm form) {
+    return form == ListForm::Xls || form == ListForm::Xlsx;
+}
+
+workbook::Format workbookFormatOf(ListForm form) {
+    switch (form) {
+        case ListForm::Xls:
+            return workbook::Format::Xls;
+        case ListForm::Xlsx:
+            return workbook::Format::Xlsx;
+        case ListForm::Csv:
+            return workbook::Format::Csv;
+        case ListForm::Tab:
+            return workbook::Format::Tab;
+    }
+    return workbook::Format::Csv;
+}
+
+std::u16string_view listHeading(uint32_t column, ListForm form) {
+    if (column < 1 || column > kListColumns) return {};
+    if (column == 5 && isWorkbookForm(form)) return kWorkbookHeading5;
+    return kHeadings[column - 1];
+}
+
+std::string extensionOf(const std::filesystem::path& path) {
+    const std::string& s = path.native();
+    const auto dot = s.rfind('.');
+    return dot == std::string::npos ? s : s.substr(dot + 1);
+}
+
+std::optional<ListForm> importFormOf(const std::filesystem::path& path) {
+    const std::string ext = extensionOf(path);
+    if (ext == "xls") return ListForm::Xls;
+    if (ext == "xlsx") return ListForm::Xlsx;
+    if (ext == "csv") return ListForm::Csv;
+    if (ext == "tab") return ListForm::Tab;
+    return std::nullopt;
+}
+
+std::optional<ListForm> exportFormOf(const std::filesystem::path& path) {
+    std::string ext = extensionOf(path);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "xls") return ListForm::Xls;
+    if (ext == "xlsx") return ListForm::Xlsx;
+    if (ext == "csv") return ListForm::Csv;
+    if (ext == "tab") return ListForm::Tab;
+    return std::nullopt;
+}
+
+std::u16string upperCase(std::u16string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const UChar*>(s.data());
+    const auto length = static_cast<int32_t>(s.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(p, i, length, c);
+        const UChar32 u = u_toupper(c);
+        if (U_IS_BMP(u)) {
+            out.push_back(static_cast<char16_t>(u));
+        } else {
+            out.push_back(static_cast<char16_t>(U16_LEAD(u)));
+            out.push_back(static_cast<char16_t>(U16_TRAIL(u)));
+        }
+    }
+    return out;
+}
+
+bool GiveBool(const std::u16string& strTrueFalse) {
+    return strTrueFalse == u"TRUE";
+}
+
+workbook::Sheet listSheet(const Entries& entries, ListForm form) {
+    workbook::Sheet sheet;
+    for (uint32_t c = 1; c <= kListColumns; ++c) sheet.setText(1, c, std::u16string(listHeading(c, form)));
+    uint32_t row = 1;
+    for (const auto& item : entries) {
+        const Entry& e = *item;
+        ++row;
+        sheet.setText(row, 1, e.FindWhat);
+        sheet.setText(row, 2, e.ReplaceWith);
+        sheet.setText(row, 3, e.SearchType);
+        const bool flags[13] = {e.Body,
+                                e.Header,
+                                e.Footer,
+                                e.InsideHyperlinkAddresses,
+                                e.ShapeTextBoxes,
+                                e.BuiltinProperties,
+                                e.CustomProperties,
+                                e.BookmarksName,
+                                e.DropdownChoices,
+                                e.MatchCase,
+                                e.FindWholeWordOnly,
+                                e.InsideFildCode,
+                                e.ReplaceFirstOnly};
+        for (uint32_t k = 0; k < 13; ++k) sheet.setLogical(row, 4 + k, flags[k]);
+    }
+    return sheet;
+}
+
+}  // namespace tarnwick

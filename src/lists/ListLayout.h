@@ -1,0 +1,52 @@
+#pragma once
+// The list file table: 16 columns, a heading row, one row per entry; and the
+// rules by which cells become entry fields and entries become cells.
+//
+//   listHeading(5, ListForm::Csv)   // u"Search Location Header"
+//   listHeading(5, ListForm::Xls)   // u"Search Location header"
+//   GiveBool(u"TRUE")               // true: callers pass the upper-cased text
+//   listSheet(entries, ListForm::Xls)  // the table as a sheet, ready to save
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lists/workbook/Sheet.h"
+#include "lists/workbook/Workbook.h"
+#include "model/Entries.h"
+
+namespace tarnwick {
+
+// The forms of a list file: the workbook forms (.xls, .xlsx) and the text forms (.csv, .tab).
+enum class ListForm { Xls, Xlsx, Csv, Tab };
+
+inline constexpr uint32_t kListColumns = 16;
+
+inline constexpr std::array<std::u16string_view, 4> kSearchTypeNames = {u"Normal Search", u"Use Wildcards",
+                                                                        u"Sound Like", u"Find All Word Form"};
+
+bool isWorkbookForm(ListForm form);
+workbook::Format workbookFormatOf(ListForm form);
+
+// The heading of a column (1 to 16) as the form writes it.
+std::u16string_view listHeading(uint32_t column, ListForm form);
+
+// The text after the last "." of the path (the whole path when it has none).
+std::string extensionOf(const std::filesystem::path& path);
+// Import: the extension exactly "xls", "xlsx", "csv" or "tab", in small letters.
+std::optional<ListForm> importFormOf(const std::filesystem::path& path);
+// Export: the same extensions without regard to letter case.
+std::optional<ListForm> exportFormOf(const std::filesystem::path& path);
+
+// Upper-casing character by character, as the heading, search-type and flag rules compare.
+std::u16string upperCase(std::u16string_view s);
+
+// True exactly when strTrueFalse is "TRUE". Does no upper-casing itself.
+bool GiveBool(const std::u16string& strTrueFalse);
+
+// The table of a list: headings, then one row per entry in list order;
+// columns 1-3 texts, 4-16 logicals.
+workbook::Sheet listSheet(const Entries& entries, ListForm form);
+
+}  // namespace tarnwick
