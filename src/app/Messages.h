@@ -4,6 +4,8 @@
 // them. Messages are named by their number in the language file
 // (section "global msg"); the implementation looks the text up and fills
 // the placeholders "%s", "%d", "%d1", "%d2" from args in that order.
+// (args go to the placeholders the text holds, taken in that order; see
+// localisation/Placeholders.h.)
 #include <string>
 #include <vector>
 

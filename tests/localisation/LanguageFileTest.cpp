@@ -156,3 +156,20 @@ TEST_F(LanguageFileTest, AFolderInPlaceOfTheFileReadsEmpty) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The build tree carries the shipped files beside the programs, and the
+// default choice is English.
+TEST(LanguageFileBuildTree, DefaultLanguageIsFoundBesideTheProgram) {
+    EXPECT_EQ(gLanguageFile, std::filesystem::path("English.lng"));
+    setProgramFolder(TARNWICK_BINARY_DIR);
+    EXPECT_EQ(messageText(1020), u"Untitled");
+    EXPECT_EQ(ReadLngValue("frmMain", "frmMain.caption"), u"Marrowfin for Word");
+    EXPECT_EQ(messageText(1021), u" *");
+    setProgramFolder({});
+}
+
+}  // namespace
+}  // namespace tarnwick
