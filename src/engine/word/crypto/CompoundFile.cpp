@@ -133,12 +133,13 @@ std::string CompoundFile::write(const std::vector<CompoundEntry>& entries) {
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (auto& [p, s] : order)
         if (!gsf_output_close(GSF_OUTPUT(s))) failed("a storage's end");
+    // Closing the compound file writes its directory and closes the sink;
+    // the memory sink keeps its bytes after closing.
     if (!gsf_output_close(GSF_OUTPUT(root.get()))) failed("the directory");
     const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
     gsf_off_t size = gsf_output_size(sink.get());
-    std::string out(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
-    gsf_output_close(sink.get());
-    return out;
+    if (data == nullptr || size <= 0) failed("no bytes were produced");
+    return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 }  // namespace tarnwick::word::crypto

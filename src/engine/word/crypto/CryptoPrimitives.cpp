@@ -110,11 +110,13 @@ void SecretBytes::wipe() {
 }
 
 HashAlgorithm hashByOpenSslName(const char* name) {
+    // Never destroyed: the fetched digests are used until the process ends,
+    // also from static destructors of other code.
     static std::mutex mutex;
-    static std::unordered_map<std::string, EVP_MD*> fetched;
+    static auto* fetched = new std::unordered_map<std::string, EVP_MD*>();
     std::lock_guard lock(mutex);
-    auto it = fetched.find(name);
-    if (it == fetched.end()) it = fetched.emplace(name, EVP_MD_fetch(nullptr, name, nullptr)).first;
+    auto it = fetched->find(name);
+    if (it == fetched->end()) it = fetched->emplace(name, EVP_MD_fetch(nullptr, name, nullptr)).first;
     HashAlgorithm h;
     h.md = it->second;
     if (h.md != nullptr) h.size = static_cast<std::size_t>(EVP_MD_get_size(h.md));
