@@ -1,0 +1,208 @@
+// tarnwick-cli as scripts use it: options, reports, exit status.
+#include <gtest/gtest.h>
+
+#include "CliRunner.h"
+#include "engine/word/crypto/OfficeCrypto.h"
+#include "run/DocxBuilder.h"
+#include "run/TempFolder.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::CliResult;
+using testing::readAll;
+using testing::readPart;
+using testing::runCli;
+using testing::TempFolder;
+using testing::visibleText;
+using testing::writeDocx;
+
+const char* kHeadings =
+    "Find What,Replace With,Search Type,Search Location body,Search Location Header,Search Location footer,"
+    "Search Location Hyperlink Addresses,Search Location shape\\textboxes,Search Location builtin properties ,"
+    "Search Location custom properties ,Search Location bookmark name,Search Location dropdown choices ,MatchCase,"
+    "Find Whole Word Only,Inside Field Codes,Replace First Only\r\n";
+
+std::string listRow(const std::string& find, const std::string& replace, bool header = false) {
+    return find + "," + replace + ",Normal Search,True," + (header ? "True" : "False") +
+           ",False,False,False,False,False,False,False,False,False,False,False\r\n";
+}
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "docs");
+        dir.write("list.csv", std::string(kHeadings) + listRow("apple", "pear", true) + listRow("plum", "fig"));
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::filesystem::path doc(const std::string& name, const testing::DocxSpec& spec) const {
+        auto p = dir / "docs" / name;
+        std::filesystem::create_directories(p.parent_path());
+        writeDocx(p, spec);
+        return p;
+    }
+    CliResult cli(std::vector<std::string> args, const std::vector<std::string>& env = {}) const {
+        args.insert(args.begin(), "--no-progress");
+        return runCli(args, dir.path(), env);
+    }
+    TempFolder dir;
+};
+
+struct StartFailure {
+    std::vector<std::string> args;  // "@" stands for the test folder
+    const char* message;
+};
+
+class CliStartFailureTest : public CliTest, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(CliStartFailureTest, ExitsTwoWithAMessageAndTouchesNothing) {
+    auto a = doc("a.docx", {{"apple"}});
+    const std::string before = readAll(a);
+    dir.write("not-a-folder.txt", "x");
+    dir.write("narrow.csv", "Find What,Replace With\r\napple,pear\r\n");
+    dir.write("list.pdf", "x");
+    std::vector<std::string> args;
+    for (const auto& a : GetParam().args) args.push_back(replaceAll(a, "@", dir.path().string()));
+    const CliResult r = cli(args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(readAll(a), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliStartFailureTest,
+    ::testing::Values(
+        StartFailure{{}, "no search/replace list"}, StartFailure{{"--bogus"}, "unknown option: --bogus"},
+        StartFailure{{"--list"}, "needs a value"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/missing"}, "folder not found"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/not-a-folder.txt"}, "not a folder"},
+        StartFailure{{"--list", "@/nolist.csv", "--folder", "@/docs"}, "list file not found"},
+        StartFailure{{"--list", "@/narrow.csv", "--folder", "@/docs"}, "not a search/replace list"},
+        StartFailure{{"--list", "@/list.pdf", "--folder", "@/docs"}, ".xls, .xlsx, .csv or .tab"},
+        StartFailure{{"--list", "@/list.csv"}, "no documents"},
+        StartFailure{{"--list", "@/list.csv", "--files", "@/paths.txt"}, "file of document paths not found"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--files", "@/list.csv"},
+                     "cannot be used together"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--jobs", "0"}, "--jobs"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--jobs", "2x"}, "--jobs"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--open-password-env", "TARNWICK_TEST_UNSET"},
+                     "TARNWICK_TEST_UNSET is not set"},
+        StartFailure{{"--search-only=yes"}, "takes no value"}));
+
+TEST_F(CliTest, HelpAndVersion) {
+    const CliResult help = cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--open-password-env VAR"), std::string::npos);
+    const CliResult version = cli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("tarnwick-cli ", 0), 0u);
+}
+
+TEST_F(CliTest, TextReportListsChangedThenUnchangedThenFailedAndASummary) {
+    doc("b.docx", {{"apple plum apple"}, "apple"});
+    doc("a.docx", {{"nothing"}});
+    dir.write("docs/c.docx", "damaged");
+    const CliResult r = cli({"--list", path("list.csv"), "--folder", path("docs"), "--jobs", "1"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string d = path("docs") + "/";
+    EXPECT_EQ(r.out.substr(0, r.out.find("Failed documents:\n")), d +
+                                                                      "b.docx - At least 1 occurrence(s) found \n"
+                                                                      "\tapple (Body) : 2\n"
+                                                                      "\tapple (Header) : 1\n"
+                                                                      "\tplum (Body) : 1\n" +
+                                                                      d + "a.docx - No occurrence(s) found \n");
+    EXPECT_NE(r.out.find("Failed documents:\n" + d + "c.docx - "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Documents: 3, processed: 2, changed: 1, occurrences: 4\n"), std::string::npos) << r.out;
+    EXPECT_EQ(visibleText(readPart(dir / "docs/b.docx", "word/document.xml")), "pear fig pear");
+    EXPECT_EQ(readAll(dir / "docs/c.docx"), "damaged");
+}
+
+TEST_F(CliTest, JsonReportIsExact) {
+    doc("a.docx", {{"apple \"quoted\" plum"}});
+    doc("b.docx", {{"none"}});
+    dir.write("docs/~$b.docx", "owner");
+    const CliResult r = cli({"--list", path("list.csv"), "--folder", path("docs"), "--search-only", "--json"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string d = path("docs") + "/";
+    const std::string expected =
+        "{\"mode\": \"search\", \"totalFiles\": 2, \"processedCount\": 2, \"changedFileCount\": 1, "
+        "\"changeCount\": 2, \"documents\": [{\"path\": \"" +
+        d +
+        "a.docx\", \"status\": \"changed\", \"counts\": "
+        "[{\"row\": 1, \"find\": \"apple\", \"place\": \"BodyCount\", \"count\": 1}, {\"row\": 2, \"find\": "
+        "\"plum\", \"place\": \"BodyCount\", \"count\": 1}]}, {\"path\": \"" +
+        d +
+        "b.docx\", \"status\": "
+        "\"unchanged\", \"counts\": []}, {\"path\": \"" +
+        d +
+        "~$b.docx\", \"status\": \"failed\", \"error\": "
+        "\"Owner file of a document that another program holds open; not processed\", \"counts\": []}]}\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(CliTest, ParallelJobsGiveTheSameReportAndDocumentsAsOneJob) {
+    for (int i = 0; i < 14; ++i) {
+        const std::string name = (i % 3 ? "" : "sub" + std::to_string(i % 2) + "/") + "d" + std::to_string(i) + ".docx";
+        doc(name, {{std::string(i % 4, 'x') + " apple " + (i % 2 ? "plum" : "none")}, i % 5 ? "apple" : ""});
+    }
+    dir.write("docs/broken.docx", "PK broken");
+    dir.write("docs/~$d1.docx", "owner");
+    std::filesystem::copy(dir / "docs", dir / "copy", std::filesystem::copy_options::recursive);
+
+    for (const char* mode : {"--search-only", "--backup"}) {
+        const CliResult one =
+            cli({"--list", path("list.csv"), "--folder", path("docs"), "--subfolders", "--json", "--jobs", "1", mode});
+        const CliResult three =
+            cli({"--list", path("list.csv"), "--folder", path("copy"), "--subfolders", "--json", "--jobs", "3", mode});
+        EXPECT_EQ(one.exitCode, 1);
+        EXPECT_EQ(three.exitCode, 1);
+        EXPECT_EQ(replaceAll(three.out, path("copy"), path("docs")), one.out) << mode;
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "docs")) {
+        if (!e.is_regular_file()) continue;
+        const auto twin = dir / "copy" / std::filesystem::relative(e.path(), dir / "docs");
+        EXPECT_EQ(readAll(e.path()), readAll(twin)) << e.path();
+    }
+}
+
+TEST_F(CliTest, PathListRunAndRevisionProperty) {
+    doc("a.docx", {{"apple"}, "", "", {{"Revision", "lpwstr", "3"}}});
+    doc("b.docx", {{"plum"}, "", "", {{"Revision", "lpwstr", "1.5"}}});
+    dir.write("paths.txt", path("docs/b.docx") + "\r\n" + path("docs/missing.docx") + "\r\n" + path("docs/a.docx"));
+    const CliResult r = cli({"--list", path("list.csv"), "--files", path("paths.txt"), "--json", "--revision-property",
+                             "Revision", "--revision-by", "1.0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LT(r.out.find("b.docx"), r.out.find("a.docx"));
+    EXPECT_NE(r.out.find("\"totalFiles\": 2, \"processedCount\": 2, \"changedFileCount\": 2"), std::string::npos);
+    EXPECT_NE(readPart(dir / "docs/a.docx", "docProps/custom.xml").find("<vt:lpwstr>4</vt:lpwstr>"), std::string::npos);
+    EXPECT_NE(readPart(dir / "docs/b.docx", "docProps/custom.xml").find("<vt:lpwstr>2.5</vt:lpwstr>"),
+              std::string::npos);
+}
+
+TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
+    writeDocx(dir / "plain.docx", {{"apple"}});
+    dir.write("docs/secret.docx", word::crypto::encryptPackage(readAll(dir / "plain.docx"), u"s3cret"));
+    const std::string before = readAll(dir / "docs/secret.docx");
+    const CliResult without = cli({"--list", path("list.csv"), "--folder", path("docs"), "--json"});
+    EXPECT_EQ(without.exitCode, 1);
+    EXPECT_NE(without.out.find("\"status\": \"failed\""), std::string::npos) << without.out;
+    EXPECT_EQ(readAll(dir / "docs/secret.docx"), before);
+
+    const CliResult with =
+        cli({"--list", path("list.csv"), "--folder", path("docs"), "--json", "--open-password-env", "TARNWICK_TEST_PW"},
+            {"TARNWICK_TEST_PW=s3cret"});
+    EXPECT_EQ(with.exitCode, 0) << with.out << with.err;
+    EXPECT_NE(with.out.find("\"status\": \"changed\""), std::string::npos) << with.out;
+    EXPECT_NE(readAll(dir / "docs/secret.docx"), before);
+    EXPECT_TRUE(word::crypto::isCompoundFile(readAll(dir / "docs/secret.docx")));  // saved encrypted again
+}
+
+}  // namespace
+}  // namespace tarnwick
