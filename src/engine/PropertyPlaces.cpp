@@ -322,15 +322,11 @@ void WordConnector::FindReplaceCodes(Entry& vEntry, bool UpdateFlag) {
             }
             log.step(80);
             places::addCount(vEntry.counts().FieldCodesCount, n);
+            // An edited code may have lost or merged the runs the field list points into.
+            if (n > 0 && !gSearchOnly) fields.rescanCode(i);
             if (UpdateFlag) {
                 log.step(90);
                 if (word::updateField(fields.Item(i), context) != word::UpdateOutcome::Unchanged) mainPart.touch();
-            }
-            // Edits of codes and results may have replaced the runs the field list points into.
-            if (n > 0 || UpdateFlag) {
-                bookmarks.refresh();
-                fields.refresh();
-                if (fields.Count() != count) break;
             }
             if (vEntry.ReplaceFirstOnly && vEntry.counts().FieldCodesCount > 0) break;
         }

@@ -3,6 +3,8 @@
 
 #include "PackageFixture.h"
 #include "engine/word/Range.h"
+#include "engine/word/objects/DocumentParts.h"
+#include "engine/word/objects/Fields.h"
 
 namespace tarnwick::places_test {
 namespace {
@@ -198,6 +200,24 @@ TEST_F(PlacesTest, FieldCodesReplacedUpdatedAndHyperlinkFieldsLeftAlone) {
     EXPECT_NE(b.find("<w:t>Supply</w:t>"), std::string::npos) << b;  // updated from the property
     EXPECT_NE(b.find(R"( HYPERLINK "Title.htm" )"), std::string::npos);
     EXPECT_EQ(b.find("fldLock"), std::string::npos);  // fields stay unlocked
+}
+
+TEST_F(PlacesTest, FieldCodeSpreadOverRunsIsRewrittenAndUpdated) {
+    PackageSpec s = withProperties("");
+    s.body = R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
+             R"(<w:r><w:instrText xml:space="preserve"> DOCPROP</w:instrText></w:r>)"
+             R"(<w:r><w:rPr><w:i/></w:rPr><w:instrText xml:space="preserve">ERTY Ti</w:instrText></w:r>)"
+             R"(<w:r><w:instrText xml:space="preserve">tle \* Upper </w:instrText></w:r>)"
+             R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>x</w:t></w:r>)"
+             R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p><w:sectPr/>)";
+    open(s);
+    Entry& e = row({u"PROPERTY Title", u"PROPERTY Author"});
+    connector.FindReplaceCodes(e, true);
+    EXPECT_EQ(e.counts().FieldCodesCount, 1);
+    word::Fields fields(word::parts::main(*doc));
+    ASSERT_EQ(fields.Count(), 1);
+    EXPECT_EQ(fields.Item(1).codeText(), u" DOCPROPERTY Author \\* Upper ");
+    EXPECT_NE(body().find("<w:t>OLD AUTHOR</w:t>"), std::string::npos) << body();
 }
 
 TEST_F(PlacesTest, NestedFieldCodesStayIntact) {

@@ -1,5 +1,7 @@
 #include "engine/word/objects/Fields.h"
 
+#include <cstdint>
+
 #include "engine/word/EngineError.h"
 #include "engine/word/objects/FieldCode.h"
 #include "engine/word/objects/XmlNames.h"
@@ -220,6 +222,73 @@ void Fields::refresh() {
         f.mParent = p >= 0 ? newIndex[static_cast<size_t>(p)] : -1;
     }
     mFields = std::move(kept);
+}
+
+}  // namespace tarnwick::word
+
+namespace tarnwick::word {
+
+void Fields::rescanCode(int index) {
+    Field& f = Item(index);
+    if (f.mEncoding != Field::Encoding::Complex || !f.mEnd) return;
+    // Records of this field and the fields nested in it, in begin order.
+    size_t first = static_cast<size_t>(index - 1);
+    size_t last = first;
+    auto nestedIn = [&](size_t j) {
+        for (int p = mFields[j].mParent; p >= 0; p = mFields[static_cast<size_t>(p)].mParent)
+            if (static_cast<size_t>(p) == first) return true;
+        return false;
+    };
+    while (last + 1 < mFields.size() && nestedIn(last + 1)) ++last;
+    for (size_t j = first; j <= last; ++j)
+        if (mFields[j].mEncoding == Field::Encoding::Complex) mFields[j].mCode.clear();
+
+    struct Open {
+        size_t index;
+        bool inResult = false;
+        bool partOpen = false;
+    };
+    std::vector<Open> stack{{first}};
+    size_t next = first + 1;
+    // Document order from the begin character to the end character.
+    pugi::xml_node n = f.mBegin;
+    auto advance = [&](pugi::xml_node x, bool descend) {
+        if (descend && x.first_child()) return x.first_child();
+        while (x && !x.next_sibling()) x = x.parent();
+        return x ? x.next_sibling() : pugi::xml_node();
+    };
+    n = advance(n, false);
+    while (n && n != f.mEnd && !stack.empty()) {
+        bool descend = n.type() == pugi::node_element && !outsideStory(n);
+        if (descend && xml::is(n, Ns::W, "fldChar")) {
+            descend = false;
+            std::string_view kind = xml::attr(n, Ns::W, "fldCharType").value();
+            if (kind == "begin") {
+                stack.back().partOpen = false;
+                if (next <= last && mFields[next].mBegin == n)
+                    stack.push_back({next++});
+                else
+                    stack.push_back({SIZE_MAX});  // not a field of the list (damaged): its code is nobody's
+            } else if (kind == "separate") {
+                stack.back().inResult = true;
+            } else if (kind == "end") {
+                stack.pop_back();
+                if (!stack.empty()) stack.back().partOpen = false;
+            }
+        } else if (descend && xml::is(n, Ns::W, "instrText")) {
+            descend = false;
+            auto& top = stack.back();
+            if (!top.inResult && top.index != SIZE_MAX) {
+                auto& code = mFields[top.index].mCode;
+                if (!top.partOpen) {
+                    code.emplace_back();
+                    top.partOpen = true;
+                }
+                code.back().push_back(n);
+            }
+        }
+        n = advance(n, descend);
+    }
 }
 
 }  // namespace tarnwick::word

@@ -57,6 +57,11 @@ public:
     Field& Item(int index);
     // Scans the XML again (after edits that add or remove fields).
     void refresh();
+    // Collects the code of field index (1-based) and of the fields nested in
+    // it again, after an edit of its code through the story layer (which may
+    // merge or drop w:instrText runs). Cheaper than refresh: only the field's
+    // own stretch of the document is walked.
+    void rescanCode(int index);
     const PartXml& part() const { return mPart; }
 
 private:
