@@ -1,9 +1,13 @@
 // The floor of a batch run: every package of a folder tree re-written with
 // only its main part inflated and deflated anew (every other entry copied
-// raw), saved under a temporary name and renamed over the original, one
-// document after the other. No engine work at all: what any run must pay.
+// raw), saved under a temporary name, flushed to disk and renamed over the
+// original, one document after the other, as every safe save must. No engine
+// work at all: what any replacing run pays.
 //
 // usage: bench_floor FOLDER
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +44,12 @@ int main(int argc, char** argv) {
         }
         const std::string out = writer.finish(zip.comment());
         const fs::path temp = entry.path().string() + ".floor-tmp";
-        std::ofstream(temp, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size()) || ::fsync(fd) != 0) {
+            std::perror(temp.c_str());
+            return 1;
+        }
+        ::close(fd);
         fs::rename(temp, entry.path());
         ++documents;
     }

@@ -1,5 +1,6 @@
 #include "RunReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/word/text/Utf.h"
@@ -40,45 +41,35 @@ std::string utf8(std::u16string_view s) {
 ReportEvent ReportEvent::capture(const std::u16string& path, bool failed, const std::u16string& reason,
                                  const Entries& rows) {
     ReportEvent event{path, failed, reason, {}};
-    event.counts.reserve(static_cast<size_t>(rows.Count()));
-    for (const auto& entry : rows) event.counts.push_back(entry->counts());
+    size_t row = 0;
+    for (const auto& entry : rows) {
+        const clsCounts& c = entry->counts();
+        bool found = false;
+        for (const auto& k : kDeclared) found = found || (c.*k.member) > 0;
+        if (found) event.counts.emplace_back(row, c);
+        ++row;
+    }
     return event;
 }
 
 void RunReport::add(const ReportEvent& event) {
-    DocumentResult* doc = nullptr;
-    for (auto& d : mDocuments) {
-        if (d.path == event.path) doc = &d;
-    }
-    if (!doc) {
-        mDocuments.push_back(DocumentResult{event.path});
-        doc = &mDocuments.back();
-    }
+    auto [at, added] = mIndex.try_emplace(event.path, mDocuments.size());
+    if (added) mDocuments.push_back(DocumentResult{event.path});
+    DocumentResult* doc = &mDocuments[at->second];
     if (event.failed) {
         doc->failed = true;
         if (doc->reason.empty()) doc->reason = event.reason;
         return;
     }
     if (doc->changed) return;  // a document listed with its occurrences is never listed again
-    bool found = false;
-    for (const auto& c : event.counts) {
-        for (const auto& k : kDeclared) found = found || (c.*k.member) > 0;
-    }
-    if (!found) return;
+    if (event.counts.empty()) return;
     doc->changed = true;
-    for (size_t row = 0; row < event.counts.size(); ++row) {
-        const clsCounts& c = event.counts[row];
-        const std::u16string find = row < mFind.size() ? mFind[row] : std::u16string();
-        for (const auto& k : kDeclared) {
-            if (c.*k.member > 0)
-                doc->lines.push_back({static_cast<int32_t>(row + 1), find, k.name, k.label, c.*k.member});
-        }
-        for (int i : kWindowOrder) {
-            const auto& k = kDeclared[i];
-            if (c.*k.member > 0)
-                doc->windowLines.push_back({static_cast<int32_t>(row + 1), find, k.name, k.label, c.*k.member});
-        }
-    }
+    doc->counts = event.counts;
+}
+
+const std::u16string& RunReport::findOf(size_t row) const {
+    static const std::u16string none;
+    return row < mFind.size() ? mFind[row] : none;
 }
 
 int32_t RunReport::changedFileCount() const {
@@ -91,7 +82,9 @@ int64_t RunReport::changeCount() const {
     int64_t n = 0;
     for (const auto& d : mDocuments) {
         if (d.failed || !d.changed) continue;
-        for (const auto& l : d.lines) n += l.count;
+        for (const auto& [row, c] : d.counts) {
+            for (const auto& k : kDeclared) n += std::max(0, c.*k.member);
+        }
     }
     return n;
 }
@@ -108,7 +101,13 @@ std::string RunReport::text() const {
     for (const auto& d : mDocuments) {
         if (d.failed || !d.changed) continue;
         out += utf8(d.path) + " - At least 1 occurrence(s) found \n";
-        for (const auto& l : d.windowLines) out += "\t" + utf8(l.find) + utf8(l.label) + std::to_string(l.count) + "\n";
+        for (const auto& [row, c] : d.counts) {
+            for (int i : kWindowOrder) {
+                const Counter& k = kDeclared[i];
+                if (c.*k.member > 0)
+                    out += "\t" + utf8(findOf(row)) + utf8(k.label) + std::to_string(c.*k.member) + "\n";
+            }
+        }
     }
     for (const auto& d : mDocuments) {
         if (!d.failed && !d.changed) out += utf8(d.path) + " - No occurrence(s) found \n";
@@ -182,11 +181,14 @@ std::string RunReport::json() const {
         out += ", \"counts\": [";
         bool firstLine = true;
         if (!d.failed) {
-            for (const auto& l : d.lines) {
-                if (!firstLine) out += ", ";
-                firstLine = false;
-                out += "{\"row\": " + std::to_string(l.row) + ", \"find\": " + jsonString(l.find) + ", \"place\": \"" +
-                       l.place + "\", \"count\": " + std::to_string(l.count) + "}";
+            for (const auto& [row, c] : d.counts) {
+                for (const Counter& k : kDeclared) {
+                    if (c.*k.member <= 0) continue;
+                    if (!firstLine) out += ", ";
+                    firstLine = false;
+                    out += "{\"row\": " + std::to_string(row + 1) + ", \"find\": " + jsonString(findOf(row)) +
+                           ", \"place\": \"" + k.name + "\", \"count\": " + std::to_string(c.*k.member) + "}";
+                }
             }
         }
         out += "]}";

@@ -4,6 +4,7 @@
 // then written as text or as JSON.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Entries.h"
@@ -15,18 +16,12 @@ struct ReportEvent {
     std::u16string path;
     bool failed = false;
     std::u16string reason;
-    std::vector<clsCounts> counts;  // one per row, in list order
+    // The rows that found something (0-based position, counters); rows whose
+    // counters are all 0 are left out, so a long run keeps little.
+    std::vector<std::pair<size_t, clsCounts>> counts;
 
     static ReportEvent capture(const std::u16string& path, bool failed, const std::u16string& reason,
                                const Entries& rows);
-};
-
-struct CountLine {
-    int32_t row = 0;  // 1-based
-    std::u16string find;
-    const char* place = "";       // the counter's name
-    const char16_t* label = u"";  // the line label of the results window
-    int32_t count = 0;
 };
 
 struct DocumentResult {
@@ -34,8 +29,7 @@ struct DocumentResult {
     bool failed = false;
     bool changed = false;
     std::u16string reason;
-    std::vector<CountLine> lines;        // in the counters' declared order (JSON)
-    std::vector<CountLine> windowLines;  // in the results window's order (text)
+    std::vector<std::pair<size_t, clsCounts>> counts;  // as filed: the rows that found something
 };
 
 class RunReport {
@@ -58,8 +52,11 @@ public:
     std::string json() const;
 
 private:
+    const std::u16string& findOf(size_t row) const;
+
     std::vector<std::u16string> mFind;
     std::vector<DocumentResult> mDocuments;
+    std::unordered_map<std::u16string, size_t> mIndex;  // path -> position in mDocuments
 };
 
 std::string jsonString(std::u16string_view text);
