@@ -84,7 +84,7 @@ void allPlaces(WordConnector& c, Entry& e) {
 TEST_F(PlacesTest, CorpusEveryPlaceSearchedAndReplacedWithItself) {
     auto files = corpus();
     if (files.empty()) GTEST_SKIP() << "the shared corpus is not present";
-    int opened = 0, counted = 0;
+    int opened = 0, counted = 0, saved = 0;
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         auto copy = tmp / ("c" + file.extension().string());
@@ -114,10 +114,18 @@ TEST_F(PlacesTest, CorpusEveryPlaceSearchedAndReplacedWithItself) {
         r.MatchCase = true;
         allPlaces(connector, r);
         EXPECT_EQ(places(*doc), before);
+        // What the passes wrote makes a package that reads back the same.
+        if (!doc->ReadOnly()) {
+            doc->Save();
+            open(copy);
+            EXPECT_EQ(places(*doc), before);
+            ++saved;
+        }
         connector.setDocument(nullptr);
         doc.reset();
     }
     EXPECT_GT(opened, 250);
+    EXPECT_GT(saved, 250);
     EXPECT_GT(counted, 1000);
 }
 
