@@ -1,0 +1,234 @@
+#include "project/ProjectFile.h"
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+#include "app/ErrorLog.h"
+#include "app/Paths.h"
+#include "lists/workbook/AtomicFile.h"
+#include "lists/workbook/Workbook.h"
+#include "project/PasswordProtection.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr long kErrInvalidFileFormat = 321;
+constexpr const char* kInvalidFileFormat = "Invalid file format";
+constexpr size_t kMaxProjectFile = 512u << 20;
+
+struct TextSetting {
+    const char* name;
+    std::u16string clsProjectWord::*member;
+    bool isPassword;
+};
+struct BoolSetting {
+    const char* name;
+    bool clsProjectWord::*member;
+};
+using Setting = std::variant<TextSetting, BoolSetting>;
+
+// The sixteen settings, in the order they are written.
+const std::array<Setting, 16> kSettings = {{
+    BoolSetting{"BacKUpMode", &clsProjectWord::BackUpMode},
+    TextSetting{"FileType", &clsProjectWord::FileType, false},
+    BoolSetting{"IsGrid", &clsProjectWord::IsGrid},
+    BoolSetting{"ForceWordToSave", &clsProjectWord::ForceWordToSaveChanges},
+    TextSetting{"GetFileNameFromextFile", &clsProjectWord::GetFileNameFromTextFile, false},
+    BoolSetting{"IncludeSubFolder", &clsProjectWord::IncudeSubFolder},
+    BoolSetting{"IsScanFolder", &clsProjectWord::IsScanFolder},
+    TextSetting{"PasswordForOpen", &clsProjectWord::PasswordForOpen, true},
+    TextSetting{"PasswordForUnprotect", &clsProjectWord::PasswordForUnprotect, true},
+    TextSetting{"Propertyby", &clsProjectWord::Propertyby, false},
+    BoolSetting{"RetainFileDate", &clsProjectWord::RetainFileDate},
+    TextSetting{"RevisonDocPropertName", &clsProjectWord::RevisonDocPropertName, false},
+    TextSetting{"StartFolder", &clsProjectWord::StartFolder, false},
+    BoolSetting{"UpdateFileCadesBeforeSave", &clsProjectWord::UpdateFileCadesBeforeSave},
+    TextSetting{"VirsonOfMSWord", &clsProjectWord::VirsonOfMSWord, false},
+    TextSetting{"LoadSearchFilePath", &clsProjectWord::LoadSearchFilePath, false},
+}};
+
+constexpr const char* kCount = "Count";
+
+std::string itemName(uint64_t position) {
+    return "Item" + std::to_string(position);
+}
+
+std::u16string decimal(int64_t n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+}
+
+RoutineLog formLog(const char* routine) {
+    return RoutineLog(routine, Origin::Form, "frmMain");
+}
+
+}  // namespace
+
+std::filesystem::path defaultsFilePath() {
+    return writableProgramFolder() / "default.dat";
+}
+
+std::filesystem::path defaultsFileToRead() {
+    const auto written = defaultsFilePath();
+    std::error_code ec;
+    if (std::filesystem::exists(written, ec)) return written;
+    return programFolder() / "default.dat";
+}
+
+std::optional<PropertyBag> projectBag(const Application& app) {
+    const clsProjectWord& p = app.CurrentProject();
+    PropertyBag bag;
+    for (const auto& setting : kSettings) {
+        if (const auto* t = std::get_if<TextSetting>(&setting)) {
+            if (t->isPassword) {
+                auto stored = protectPassword(p.*(t->member));
+                if (!stored) return std::nullopt;
+                bag.writeText(t->name, *stored);
+            } else {
+                bag.writeText(t->name, p.*(t->member));
+            }
+        } else {
+            const auto& b = std::get<BoolSetting>(setting);
+            bag.writeBoolean(b.name, p.*(b.member));
+        }
+    }
+    bag.writeInt32(kCount, app.Items().Count());
+    uint64_t position = 0;
+    for (const auto& entry : app.Items()) bag.writeBytes(itemName(++position), entry->GetItemClip());
+    return bag;
+}
+
+std::optional<ByteBlock> projectFileBytes(const Application& app) {
+    auto bag = projectBag(app);
+    if (!bag) return std::nullopt;
+    return encodeByteArrayFile(bag->Contents());
+}
+
+bool SaveProjectFile(const std::filesystem::path& path, const Application& app) {
+    auto log = formLog("SaveProject");
+    try {
+        log.step(10);
+        const auto bytes = projectFileBytes(app);
+        if (!bytes) {
+            log.fail(kErrInvalidFileFormat, "The passwords could not be protected: the per-user key is not available");
+            return false;
+        }
+        log.step(20);
+        if (auto err = workbook::replaceFileWith(path, *bytes)) {
+            log.fail(err->number, err->description);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        log.fail(e);
+        return false;
+    }
+}
+
+ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Application& app, ProjectGrid* grid) {
+    auto log = formLog("LoadProject");
+    try {
+        log.step(10);
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) return ProjectLoadOutcome::NotFound;
+
+        log.step(20);
+        std::vector<uint8_t> file;
+        if (auto err = workbook::readWholeFile(path, file, kMaxProjectFile)) {
+            log.fail(err->number, err->description);
+            return ProjectLoadOutcome::Failed;
+        }
+        log.step(30);
+        const auto block = decodeByteArrayFile(file);
+        if (!block.ok()) {
+            log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": " + block.error.describe());
+            return ProjectLoadOutcome::Failed;
+        }
+        auto read = PropertyBag::fromContents(block.block);
+        if (!read.ok()) {
+            log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": " + read.error.describe());
+            return ProjectLoadOutcome::Failed;
+        }
+        const PropertyBag& bag = *read.bag;
+        // One look at every name, so that long lists load in linear time.
+        std::unordered_map<std::string_view, const PropertyBag::Value*> byName;
+        for (const auto& p : bag.properties()) byName.emplace(p.name, &p.value);
+        auto find = [&](const std::string& name) -> const PropertyBag::Value* {
+            const auto it = byName.find(name);
+            return it == byName.end() ? nullptr : it->second;
+        };
+
+        // Everything is checked before anything changes: a damaged file loads nothing.
+        log.step(40);
+        clsProjectWord settings;
+        for (const auto& setting : kSettings) {
+            if (const auto* t = std::get_if<TextSetting>(&setting)) {
+                const auto* v = find(t->name);
+                if (!v) continue;  // missing: the default
+                const auto* text = std::get_if<std::u16string>(v);
+                if (!text) {
+                    log.fail(kErrInvalidFileFormat,
+                             std::string(kInvalidFileFormat) + ": " + t->name + " is not a text");
+                    return ProjectLoadOutcome::Failed;
+                }
+                settings.*(t->member) = t->isPassword ? unprotectPassword(*text) : *text;
+            } else {
+                const auto& b = std::get<BoolSetting>(setting);
+                const auto* v = find(b.name);
+                if (!v) continue;
+                const auto* value = std::get_if<bool>(v);
+                if (!value) {
+                    log.fail(kErrInvalidFileFormat,
+                             std::string(kInvalidFileFormat) + ": " + b.name + " is not a Boolean");
+                    return ProjectLoadOutcome::Failed;
+                }
+                settings.*(b.member) = *value;
+            }
+        }
+        int32_t count = 0;
+        if (const auto* v = find(kCount)) {
+            const auto* n = std::get_if<int32_t>(v);
+            if (!n || *n < 0) {
+                log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": Count is not a row count");
+                return ProjectLoadOutcome::Failed;
+            }
+            count = *n;
+        }
+
+        // The rows are read into a new list first; a damaged record fails the whole file.
+        log.step(50);
+        auto items = std::make_unique<Entries>();
+        const int32_t firstNumber = 1;
+        int32_t number = firstNumber;
+        // Each row has a name of its own, so no more rows than names can exist.
+        const auto rows = std::min<uint64_t>(static_cast<uint64_t>(count), bag.size());
+        for (uint64_t i = 1; i <= rows; ++i) {
+            const auto* v = find(itemName(i));
+            const auto* record = v ? std::get_if<ByteBlock>(v) : nullptr;
+            if (!record) continue;  // skipped without using a number
+            if (!items->AddItemFromByteArray(*record, u"Item-" + decimal(number))) {
+                log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": " + itemName(i) + " is damaged");
+                return ProjectLoadOutcome::Failed;
+            }
+            ++number;
+        }
+
+        log.step(60);
+        app.CurrentProject() = settings;
+        app.setItems(std::move(items));
+        if (grid) {
+            grid->LastItemNumber = number;
+            if (grid->clearGrid) grid->clearGrid();
+            if (grid->SetItemInGrid)
+                for (const auto& e : app.Items()) grid->SetItemInGrid(*e);
+        }
+        return ProjectLoadOutcome::Loaded;
+    } catch (const std::exception& e) {
+        log.fail(e);
+        return ProjectLoadOutcome::Failed;
+    }
+}
+
+}  // namespace tarnwick
