@@ -13,7 +13,8 @@ namespace {
 // The first match in [from, to) that no barrier cuts; empty matches are passed over.
 std::optional<Match> firstIn(const Story& story, const Matcher& m, std::u16string_view text, uint32_t from,
                              uint32_t to) {
-    for (auto [a, b] : story.windows(from, to)) {
+    while (from < to) {
+        auto [a, b] = story.firstWindow(from, to);
         size_t pos = a;
         while (pos < b) {
             std::optional<Match> hit = m.find(text, pos, b);
@@ -24,6 +25,7 @@ std::optional<Match> firstIn(const Story& story, const Matcher& m, std::u16strin
             }
             return hit;
         }
+        from = b;
     }
     return std::nullopt;
 }

@@ -147,6 +147,20 @@ const std::unordered_map<std::string_view, Tag>& tagTable() {
     return table;
 }
 
+// Local name -> tag, by a sorted table (cheaper than hashing every element name).
+Tag lookupTag(const char* local) {
+    static const std::vector<std::pair<std::string_view, Tag>> sorted = [] {
+        std::vector<std::pair<std::string_view, Tag>> v(tagTable().begin(), tagTable().end());
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    std::string_view key(local);
+    auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), key,
+                         [](const std::pair<std::string_view, Tag>& e, std::string_view k) { return e.first < k; });
+    return it != sorted.end() && it->first == key ? it->second : Tag::Other;
+}
+
 std::string_view localOf(const char* name) {
     const char* colon = std::strchr(name, ':');
     return colon ? std::string_view(colon + 1) : std::string_view(name);
@@ -179,8 +193,7 @@ struct Names {
         } else if (std::strchr(name, ':')) {
             return Tag::Other;
         }
-        auto it = tagTable().find(std::string_view(name));
-        return it == tagTable().end() ? Tag::Other : it->second;
+        return lookupTag(name);
     }
     std::string q(std::string_view local) const { return prefix + std::string(local); }
 };
@@ -235,6 +248,21 @@ bool isInlineObject(pugi::xml_node n) {
         }
     }
     return false;
+}
+
+// UTF-8 (as the XML layer holds it) appended as UTF-16: ASCII directly, any
+// other stretch through the converter (ill-formed bytes become U+FFFD).
+void appendUtf8(std::u16string& out, const char* p) {
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    while (*s) {
+        if (*s < 0x80) {
+            out.push_back(*s++);
+            continue;
+        }
+        const unsigned char* begin = s;
+        while (*s >= 0x80) ++s;
+        out += text::fromUtf8(std::string_view(reinterpret_cast<const char*>(begin), static_cast<size_t>(s - begin)));
+    }
 }
 
 bool needsPreserve(std::u16string_view s) {
@@ -360,7 +388,7 @@ private:
         const char* v = t.text().get();
         if (!*v) return;
         uint32_t start = pos();
-        mOut.text += text::fromUtf8(v);
+        appendUtf8(mOut.text, v);
         mOut.segments.push_back({start, pos() - start, Segment::Kind::Text, t});
     }
 
@@ -731,6 +759,22 @@ std::u16string Story::displayText(int32_t start, int32_t end) const {
             out.push_back(t[static_cast<size_t>(i)]);
     }
     return out;
+}
+
+std::pair<uint32_t, uint32_t> Story::firstWindow(uint32_t start, uint32_t end) const {
+    build();
+    end = std::min<uint32_t>(end, static_cast<uint32_t>(mData->text.size()));
+    const auto& splits = mData->splits;
+    const auto& un = mData->unmatchable;
+    uint32_t a = start;
+    auto it = std::upper_bound(splits.begin(), splits.end(), start);
+    while (a < end) {
+        uint32_t b = (it != splits.end() && *it < end) ? *it : end;
+        if (b > a && !(b == a + 1 && std::binary_search(un.begin(), un.end(), a))) return {a, b};
+        a = b;
+        if (it != splits.end()) ++it;
+    }
+    return {end, end};
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> Story::windows(uint32_t start, uint32_t end) const {

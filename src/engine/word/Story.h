@@ -104,6 +104,8 @@ public:
     // Windows [from, to) inside [start, end) that no barrier cuts and that
     // hold no unmatchable character, in order.
     std::vector<std::pair<uint32_t, uint32_t>> windows(uint32_t start, uint32_t end) const;
+    // The first of those windows ({end, end} when there is none).
+    std::pair<uint32_t, uint32_t> firstWindow(uint32_t start, uint32_t end) const;
 
     // Replaces [start, end) by text, editing the XML: the new text takes the
     // run formatting of the first replaced character, zero-width markers
