@@ -62,6 +62,9 @@ std::u16string u16(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // From the start: an interrupt while the list is read must not kill the
+    // program mid-way either (the run then ends before its first document).
+    installInterruptHandler();
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = parseOptions(args);
     if (!parsed.error.empty()) return startFailure(parsed.error + "\nTry 'tarnwick-cli --help'.");
@@ -163,7 +166,6 @@ int main(int argc, char** argv) {
     for (const auto& entry : *rows) findTexts.push_back(entry->FindWhat);
     RunReport report(findTexts);
     Progress progress(!o.noProgress);
-    installInterruptHandler();
     runBatch(app, *rows, batch, messages, progress, gInterrupted, report);
 
     const std::string out = o.json ? report.json() : report.text();

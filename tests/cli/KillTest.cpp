@@ -54,6 +54,11 @@ protected:
     std::pair<int, int> check() {
         int untouched = 0, processed = 0;
         for (const auto& [path, before] : originals) {
+            // A backup is written whole too: the original, or a complete copy of a processed document.
+            const auto backup = std::filesystem::path(path.string() + ".bak");
+            if (std::filesystem::exists(backup) && readAll(backup) != before) {
+                EXPECT_NO_THROW(testing::readPart(backup, "word/document.xml")) << backup;
+            }
             const std::string now = readAll(path);
             if (now == before) {
                 ++untouched;
@@ -78,7 +83,7 @@ protected:
     // temporary file): none may look like a document a later run would take.
     void checkLeftovers() {
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "docs")) {
-            if (!e.is_regular_file() || originals.count(e.path())) continue;
+            if (!e.is_regular_file() || originals.count(e.path()) || e.path().extension() == ".bak") continue;
             const std::string ext = e.path().extension().string();
             EXPECT_TRUE(ext != ".docx" && ext != ".docm" && ext != ".dotx" && ext != ".dotm") << e.path();
         }
@@ -117,6 +122,10 @@ TEST_F(StoppedRunTest, InterruptStopsAfterTheDocumentsInHand) {
         const CliResult r = run.wait();
         const auto [untouched, processed] = check();
         EXPECT_EQ(untouched + processed, kDocuments);
+        if (r.signal == SIGINT) {  // arrived before the program could catch it: nothing was begun
+            EXPECT_EQ(processed, processedBefore);
+            continue;
+        }
         // The report lists the documents this run finished: those it changed
         // now, and those an earlier run had changed already.
         size_t changed = 0;
