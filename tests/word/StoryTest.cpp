@@ -255,6 +255,13 @@ TEST(StoryEditLimits, ManyEditsInOnePassMatchOneByOne) {
     EXPECT_EQ(many.doc->mainStory().text(), u"a\rbyyc\rz\r");
 }
 
+TEST(StoryEditLimits, TextInsertedIntoAnEmptyBodyPrecedesItsSectionProperties) {
+    Opened o("<w:sectPr><w:pgSz/></w:sectPr>");
+    EXPECT_EQ(o.doc->mainStory().text(), u"");
+    o.doc->Range().Text(u"new");
+    EXPECT_EQ(o.body(), "<w:p><w:r><w:t>new</w:t></w:r></w:p><w:sectPr><w:pgSz/></w:sectPr>");
+}
+
 TEST(StoryScratch, HoldsExactlyTheTextSet) {
     Opened o("<w:p/>");
     Story& s = o.doc->scratchStory();

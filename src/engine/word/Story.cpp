@@ -918,7 +918,11 @@ void Story::edit(int32_t start, int32_t end, std::u16string_view repl) {
 
     if (!first) {
         pugi::xml_node p = names.tag(mRoot) == Tag::P ? mRoot : lastParagraph(mRoot);
-        if (!p) p = mRoot.append_child(names.q("p").c_str());
+        if (!p) {
+            // A container without paragraphs: the new one goes before the body's section properties.
+            pugi::xml_node sect = mRoot.child(names.q("sectPr").c_str());
+            p = sect ? mRoot.insert_child_before(names.q("p").c_str(), sect) : mRoot.append_child(names.q("p").c_str());
+        }
         placeAtEnd(p);
     } else if (first->kind == Segment::Kind::Text) {
         pugi::xml_node tnode = first->node;
