@@ -150,6 +150,26 @@ TEST_F(MissingLexicon, EmptyWordListIsAClearError) {
     EXPECT_THROW(WordFormLexicon::load(paths()), EngineError);
 }
 
+// The process-wide lexicon is loaded once, so this runs in a fresh process
+// (the death-test child re-runs only this test) with the data folder moved.
+TEST(WordFormMatcherDeathTest, MissingLexiconFailsTheCompileWithALexiconError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("TARNWICK_WORDNET_DIR", "/nonexistent/tarnwick-wordnet", 1);
+            int code = 1;
+            try {
+                Matcher::compile(u"sit", wordForms());
+            } catch (const EngineError& e) {
+                code = e.number() == kErrLexicon && std::string(e.what()).find("tarnwick-wordnet") != std::string::npos
+                           ? 3
+                           : 2;
+            }
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 TEST(WordFormMatcher, WindowStartingInsideAWordSkipsIt) {
     REQUIRE_LEXICON();
     auto m = Matcher::compile(u"sit", wordForms());
