@@ -34,6 +34,7 @@ struct PackageSpec {
     std::vector<Rel> documentRels;
     std::vector<std::pair<std::string, std::string>> parts;  // further parts: name, XML
     std::vector<Rel> packageRels;                            // beside the main document's
+    std::string documentRelsXml;                             // when set, the whole .rels of the main part
 };
 
 inline std::string relsXml(const std::vector<Rel>& rels) {
@@ -77,7 +78,8 @@ inline void writeDocx(const std::filesystem::path& path, const PackageSpec& spec
     parts.push_back({"_rels/.rels", relsXml(pkg)});
     parts.push_back(
         {"word/document.xml", R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" + document(spec.body)});
-    parts.push_back({"word/_rels/document.xml.rels", relsXml(spec.documentRels)});
+    parts.push_back({"word/_rels/document.xml.rels",
+                     spec.documentRelsXml.empty() ? relsXml(spec.documentRels) : spec.documentRelsXml});
     parts.insert(parts.end(), spec.parts.begin(), spec.parts.end());
 
     int error = 0;
@@ -147,7 +149,9 @@ protected:
     std::string part(const std::string& name) {
         std::ostringstream os;
         doc->partXml(name).save(os, "", pugi::format_raw | pugi::format_no_declaration);
-        return os.str();
+        std::string x = os.str();
+        if (x.rfind("<?xml", 0) == 0) x.erase(0, x.find("?>") + 2);  // a declaration kept as a node
+        return x;
     }
     std::string body() {
         std::string x = part("word/document.xml");
