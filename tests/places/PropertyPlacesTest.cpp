@@ -289,3 +289,32 @@ TEST_F(PlacesTest, DocumentWithoutAnyPlaceIsSavedByteIdentical) {
 
 }  // namespace
 }  // namespace tarnwick::places_test
+
+namespace tarnwick::places_test {
+namespace {
+
+TEST_F(PlacesTest, PlainTextDocumentHasOnlyItsBody) {
+    auto path = tmp / "notes.txt";
+    testing::writeFile(path, "old line\r\nanother old line\r\n");
+    open(path);
+    Entry& e = row({u"old", u"new"});
+    connector.FindAndReplaceHeader(e);
+    connector.FindAndReplaceFooter(e);
+    connector.FindAndReplaceHyperLink(e);
+    connector.FindAndReplaceSubdocument1(e);
+    connector.FindAndReplaceSubdocuments(e);
+    connector.FindAndReplaceShape(e);
+    connector.FindAndReplaceInlineShapes(e);
+    connector.FindAndReplaceBuiltinProperties(e);
+    connector.FindAndReplaceCustomProperties(e);
+    connector.findReplaceBookMarkName(e);
+    connector.FindAndReplaceFormDropList(e);
+    connector.FindReplaceCodes(e, true);
+    EXPECT_EQ(errorLog(), "");
+    connector.FindAndReplaceinbody(e);
+    EXPECT_EQ(e.counts().BodyCount, 2);
+    EXPECT_EQ(doc->Range().Text(), u"new line\ranother new line\r");
+}
+
+}  // namespace
+}  // namespace tarnwick::places_test
