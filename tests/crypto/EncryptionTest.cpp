@@ -212,7 +212,8 @@ TEST_P(RoundTrip, DecryptsToTheSamePackage) {
     DecryptedPackage back = decryptPackage(encrypted, u"Geheim 42");
     EXPECT_TRUE(back.packageBytes == package);
     // The stream holds the size and whole AES blocks.
-    const CompoundEntry* stream = findEntry(CompoundFile::read(encrypted), {"EncryptedPackage"});
+    auto entries = CompoundFile::read(encrypted);
+    const CompoundEntry* stream = findEntry(entries, {"EncryptedPackage"});
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->data.size(), 8 + (GetParam() + 15) / 16 * 16);
 }

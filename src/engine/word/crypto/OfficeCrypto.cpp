@@ -91,10 +91,10 @@ bool isTopLevelStream(const CompoundEntry& e, std::string_view name) {
     return !e.storage && e.path.size() == 1 && e.path[0] == name;
 }
 
-std::string buildContainer(const AgileStreams& streams, const std::vector<CompoundEntry>& kept) {
+std::string buildContainer(AgileStreams streams, const std::vector<CompoundEntry>& kept) {
     std::vector<CompoundEntry> entries;
-    entries.push_back({{"EncryptionInfo"}, false, streams.encryptionInfo});
-    entries.push_back({{"EncryptedPackage"}, false, streams.encryptedPackage});
+    entries.push_back({{"EncryptionInfo"}, false, std::move(streams.encryptionInfo)});
+    entries.push_back({{"EncryptedPackage"}, false, std::move(streams.encryptedPackage)});
     for (auto& e : dataSpacesEntries()) entries.push_back(std::move(e));
     entries.insert(entries.end(), kept.begin(), kept.end());
     return CompoundFile::write(entries);
