@@ -256,7 +256,12 @@ void appendUtf8(std::u16string& out, const char* p) {
     const auto* s = reinterpret_cast<const unsigned char*>(p);
     while (*s) {
         if (*s < 0x80) {
-            out.push_back(*s++);
+            const unsigned char* begin = s;
+            while (*s && *s < 0x80) ++s;
+            size_t at = out.size(), n = static_cast<size_t>(s - begin);
+            out.resize(at + n);
+            char16_t* dst = out.data() + at;
+            for (size_t i = 0; i < n; ++i) dst[i] = begin[i];
             continue;
         }
         const unsigned char* begin = s;
@@ -707,6 +712,11 @@ std::unique_ptr<Story> Story::makeDetached(Document& document, StoryKind kind,
 void Story::build() const {
     if (mBuilt) return;
     auto data = std::make_unique<Built>();
+    if (mData) {
+        // A rebuild after an edit: about the same size as before.
+        data->text.reserve(mData->text.size() + 64);
+        data->segments.reserve(mData->segments.size() + 8);
+    }
     data->prefix = wPrefixOf(mRoot);
     Names names(data->prefix);
     Builder(*data, names, mKind).story(mRoot);

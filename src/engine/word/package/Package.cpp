@@ -10,9 +10,9 @@
 namespace tarnwick::word {
 namespace {
 
-// The deflate level of re-written parts: zlib's speed-leaning level keeps
-// saving cheap while the parts stay close to Word's own size.
-constexpr int kDeflateLevel = 3;
+// The deflate level of re-written parts: zlib's fastest level keeps saving
+// cheap; the parts come out a little larger than Word's own.
+constexpr int kDeflateLevel = 1;
 
 constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration |
                                  pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments | pugi::parse_ws_pcdata;
