@@ -13,6 +13,7 @@
 #include "engine/RunFlags.h"
 #include "engine/WordConnector.h"
 #include "engine/word/Document.h"
+#include "engine/word/EngineError.h"
 #include "engine/word/Section.h"
 #include "engine/word/Story.h"
 #include "engine/word/objects/Bookmarks.h"
@@ -33,6 +34,12 @@ namespace {
 using word::proptext::trimBoth;
 using word::proptext::trimRight;
 
+// The document of the pass; a pass without one fails like any other failing call.
+word::Document& documentOf(word::Document* document) {
+    if (!document) throw word::EngineError(word::kErrGeneric, "No document is open.");
+    return *document;
+}
+
 RoutineLog placeLog(const char* routine) {
     return RoutineLog(routine, Origin::ClassModule, "WordConnector", true);
 }
@@ -40,11 +47,11 @@ RoutineLog placeLog(const char* routine) {
 // Edits made through the XML objects reach the story maps built before them.
 class StoriesRefresh {
 public:
-    explicit StoriesRefresh(word::Document& document) : mDocument(document) {}
+    explicit StoriesRefresh(word::Document* document) : mDocument(document) {}
     ~StoriesRefresh() {
-        if (!mEdited) return;
+        if (!mEdited || !mDocument) return;
         try {
-            word::parts::invalidateStories(mDocument);
+            word::parts::invalidateStories(*mDocument);
         } catch (...) {
         }
     }
@@ -53,7 +60,7 @@ public:
     void edited() { mEdited = true; }
 
 private:
-    word::Document& mDocument;
+    word::Document* mDocument;
     bool mEdited = false;
 };
 
@@ -72,18 +79,19 @@ word::PartXml watched(word::PartXml part, StoriesRefresh& refresh) {
 
 void WordConnector::FindAndReplaceHyperLink(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceHyperLink");
-    StoriesRefresh refresh(*mDocument);
+    StoriesRefresh refresh(mDocument);
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        if (!word::parts::hasPackage(*mDocument)) return;
-        word::Hyperlinks links(watched(word::parts::main(*mDocument), refresh),
-                               watched(word::parts::relationshipsOf(*mDocument, mDocument->mainPartName()), refresh));
+        if (!word::parts::hasPackage(document)) return;
+        word::Hyperlinks links(watched(word::parts::main(document), refresh),
+                               watched(word::parts::relationshipsOf(document, document.mainPartName()), refresh));
         const int count = links.Count();
         auto search = [&](word::Range& r) { return SearchAndReplace11(r, vEntry); };
         for (int i = 1; i <= count; ++i) {
             log.step(20);
             std::u16string replaced;
-            const int32_t n = places::searchValue(*mDocument, links.Address(i), search, replaced);
+            const int32_t n = places::searchValue(document, links.Address(i), search, replaced);
             log.step(30);
             if (!gSearchOnly && n > 0) links.SetAddress(i, trimBoth(replaced));
             log.step(40);
@@ -98,14 +106,15 @@ void WordConnector::FindAndReplaceHyperLink(Entry& vEntry) {
 
 void WordConnector::FindAndReplaceBuiltinProperties(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceBuiltinProperties");
-    StoriesRefresh refresh(*mDocument);
+    StoriesRefresh refresh(mDocument);
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
         std::optional<uint64_t> size;
         std::error_code ec;
-        if (auto bytes = std::filesystem::file_size(mDocument->FullName(), ec); !ec) size = bytes;
-        word::BuiltInDocumentProperties props(word::parts::packageRelated(*mDocument, "/core-properties"),
-                                              word::parts::packageRelated(*mDocument, "/extended-properties"), size);
+        if (auto bytes = std::filesystem::file_size(document.FullName(), ec); !ec) size = bytes;
+        word::BuiltInDocumentProperties props(word::parts::packageRelated(document, "/core-properties"),
+                                              word::parts::packageRelated(document, "/extended-properties"), size);
         const int count = props.Count();
         auto search = [&](word::Range& r) { return SearchAndReplace11(r, vEntry); };
         for (int i = 1; i <= count; ++i) {
@@ -119,7 +128,7 @@ void WordConnector::FindAndReplaceBuiltinProperties(Entry& vEntry) {
                 int32_t n = 0;
                 std::u16string replaced;
                 try {
-                    n = places::searchValue(*mDocument, value, search, replaced);
+                    n = places::searchValue(document, value, search, replaced);
                 } catch (const std::exception&) {
                 }
                 try {
@@ -143,8 +152,9 @@ void WordConnector::FindAndReplaceBuiltinProperties(Entry& vEntry) {
 void WordConnector::FindAndReplaceCustomProperties(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceCustomProperties");
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        word::CustomDocumentProperties props(word::parts::packageRelated(*mDocument, "/custom-properties"));
+        word::CustomDocumentProperties props(word::parts::packageRelated(document, "/custom-properties"));
         const int count = props.Count();
         auto search = [&](word::Range& r) { return SearchAndReplace11(r, vEntry); };
         for (int i = 1; i <= count; ++i) {
@@ -153,7 +163,7 @@ void WordConnector::FindAndReplaceCustomProperties(Entry& vEntry) {
             if (!trimBoth(value).empty()) {
                 std::u16string replaced;
                 log.step(30);
-                const int32_t n = places::searchValue(*mDocument, value, search, replaced);
+                const int32_t n = places::searchValue(document, value, search, replaced);
                 log.step(40);
                 places::addCount(vEntry.counts().CustomPropertyCount, n);
                 log.step(50);
@@ -170,11 +180,12 @@ void WordConnector::FindAndReplaceCustomProperties(Entry& vEntry) {
 
 void WordConnector::findReplaceBookMarkName(Entry& vEntry) {
     auto log = placeLog("findReplaceBookMarkName");
-    StoriesRefresh refresh(*mDocument);
+    StoriesRefresh refresh(mDocument);
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
         std::vector<word::PartXml> stories;
-        for (auto& p : word::parts::storyParts(*mDocument)) stories.push_back(watched(std::move(p), refresh));
+        for (auto& p : word::parts::storyParts(document)) stories.push_back(watched(std::move(p), refresh));
         word::Bookmarks bookmarks(std::move(stories));
         // The walk goes over the names as they were before the pass.
         std::vector<std::u16string> names;
@@ -183,7 +194,7 @@ void WordConnector::findReplaceBookMarkName(Entry& vEntry) {
         for (const auto& o : names) {
             log.step(20);
             std::u16string replaced;
-            const int32_t n = places::searchValue(*mDocument, o, search, replaced);
+            const int32_t n = places::searchValue(document, o, search, replaced);
             log.step(30);
             places::addCount(vEntry.counts().BookMarkNameCount, n);
             if (!gSearchOnly && n > 0) {
@@ -208,15 +219,16 @@ void WordConnector::findReplaceBookMarkName(Entry& vEntry) {
 
 void WordConnector::FindAndReplaceFormDropList(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceFormDropList");
-    StoriesRefresh refresh(*mDocument);
+    StoriesRefresh refresh(mDocument);
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        if (!word::parts::hasPackage(*mDocument)) return;
-        word::Section& first = mDocument->Sections(1);
+        if (!word::parts::hasPackage(document)) return;
+        word::Section& first = document.Sections(1);
         const bool protectedForForms = first.ProtectedForForms();
         first.ProtectedForForms(false);
         log.step(20);
-        word::FormFields forms(watched(word::parts::main(*mDocument), refresh));
+        word::FormFields forms(watched(word::parts::main(document), refresh));
         auto search = [&](word::Range& r) { return SearchAndReplace11(r, vEntry); };
         // Until the first drop-down has been walked completely a failure ends
         // the pass; from then on a failing step is passed over.
@@ -246,7 +258,7 @@ void WordConnector::FindAndReplaceFormDropList(Entry& vEntry) {
                     attempt([&] { value = forms.DropDown(i).ListEntries().Name(j); });
                     int32_t n = 0;
                     std::u16string replaced;
-                    attempt([&] { n = places::searchValue(*mDocument, value, search, replaced); });
+                    attempt([&] { n = places::searchValue(document, value, search, replaced); });
                     attempt([&] { places::addCount(vEntry.counts().DropdownCount, n); });
                     log.step(50);
                     if (!gSearchOnly && n > 0) attempt([&] { forms.DropDown(i).ListEntries().SetName(j, replaced); });
@@ -268,34 +280,35 @@ void WordConnector::FindAndReplaceFormDropList(Entry& vEntry) {
 
 void WordConnector::FindReplaceCodes(Entry& vEntry, bool UpdateFlag) {
     auto log = placeLog("FindReplaceCodes");
-    StoriesRefresh refresh(*mDocument);
+    StoriesRefresh refresh(mDocument);
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        if (!word::parts::hasPackage(*mDocument)) return;
+        if (!word::parts::hasPackage(document)) return;
         // Step 10 expands the sub-documents; their fields stay theirs here (see Subdocuments).
         log.step(20);
-        word::PartXml mainPart = watched(word::parts::main(*mDocument), refresh);
+        word::PartXml mainPart = watched(word::parts::main(document), refresh);
         word::Fields fields(mainPart);
         bool unlocked = false;
         for (int i = 1; i <= fields.Count(); ++i) unlocked = fields.Item(i).setLocked(false) || unlocked;
         if (unlocked) mainPart.touch();
         log.step(30);
-        word::Section& first = mDocument->Sections(1);
+        word::Section& first = document.Sections(1);
         const bool protectedForForms = first.ProtectedForForms();
         first.ProtectedForForms(false);
 
         log.step(40);
         word::BuiltInDocumentProperties builtIn(
-            watched(word::parts::packageRelated(*mDocument, "/core-properties"), refresh),
-            watched(word::parts::packageRelated(*mDocument, "/extended-properties"), refresh));
-        word::CustomDocumentProperties custom(word::parts::packageRelated(*mDocument, "/custom-properties"));
-        word::Bookmarks bookmarks(word::parts::storyParts(*mDocument));
+            watched(word::parts::packageRelated(document, "/core-properties"), refresh),
+            watched(word::parts::packageRelated(document, "/extended-properties"), refresh));
+        word::CustomDocumentProperties custom(word::parts::packageRelated(document, "/custom-properties"));
+        word::Bookmarks bookmarks(word::parts::storyParts(document));
         word::FieldContext context;
         context.builtIn = &builtIn;
         context.custom = &custom;
         context.bookmarks = &bookmarks;
-        context.settings = word::parts::mainRelated(*mDocument, "/settings");
-        context.fullName = mDocument->FullName();
+        context.settings = word::parts::mainRelated(document, "/settings");
+        context.fullName = document.FullName();
         context.now = [] { return std::time(nullptr); };
 
         auto search = [&](word::Range& r) { return SearchAndReplace11(r, vEntry); };
@@ -309,7 +322,7 @@ void WordConnector::FindReplaceCodes(Entry& vEntry, bool UpdateFlag) {
             if (field.encoding() == word::Field::Encoding::Complex) {
                 // The code's own range: nested fields stay intact whatever is replaced.
                 log.step(60);
-                word::Story& code = mDocument->fieldCodeStory(field.begin());
+                word::Story& code = document.fieldCodeStory(field.begin());
                 code.invalidate();
                 word::Range range(code, 0, code.length());
                 n = SearchAndReplace11(range, vEntry);
@@ -317,7 +330,7 @@ void WordConnector::FindReplaceCodes(Entry& vEntry, bool UpdateFlag) {
             } else {
                 log.step(70);
                 std::u16string replaced;
-                n = places::searchValue(*mDocument, field.codeText(), search, replaced);
+                n = places::searchValue(document, field.codeText(), search, replaced);
                 if (!gSearchOnly && n > 0 && field.setCodePart(0, replaced)) mainPart.touch();
             }
             log.step(80);

@@ -9,6 +9,7 @@
 #include "engine/RunFlags.h"
 #include "engine/WordConnector.h"
 #include "engine/word/Document.h"
+#include "engine/word/EngineError.h"
 #include "engine/word/Section.h"
 #include "engine/word/Story.h"
 #include "engine/word/objects/Shapes.h"
@@ -16,6 +17,12 @@
 
 namespace tarnwick {
 namespace {
+
+// The document of the pass; a pass without one fails like any other failing call.
+word::Document& documentOf(word::Document* document) {
+    if (!document) throw word::EngineError(word::kErrGeneric, "No document is open.");
+    return *document;
+}
 
 RoutineLog placeLog(const char* routine) {
     return RoutineLog(routine, Origin::ClassModule, "WordConnector", true);
@@ -30,9 +37,10 @@ bool hasSections(word::Document& document) {
 void WordConnector::FindAndReplaceinbody(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceinbody");
     try {
+        word::Document& document = documentOf(mDocument);
         // Step 10 collapses the sub-documents; here their text is never part of the main story.
         log.step(20);
-        word::Range range = mDocument->Range();
+        word::Range range = document.Range();
         log.step(30);
         places::addCount(vEntry.counts().BodyCount, SearchAndReplace11(range, vEntry));
     } catch (const std::exception& e) {
@@ -68,7 +76,8 @@ void headersOrFooters(word::Document& document, bool headers, int32_t& counter, 
 void WordConnector::FindAndReplaceHeader(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceHeader");
     try {
-        headersOrFooters(*mDocument, true, vEntry.counts().HeaderCount, log,
+        word::Document& document = documentOf(mDocument);
+        headersOrFooters(document, true, vEntry.counts().HeaderCount, log,
                          [&](word::Range& r) { return SearchAndReplace11(r, vEntry); });
     } catch (const std::exception& e) {
         log.fail(e);
@@ -78,7 +87,8 @@ void WordConnector::FindAndReplaceHeader(Entry& vEntry) {
 void WordConnector::FindAndReplaceFooter(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceFooter");
     try {
-        headersOrFooters(*mDocument, false, vEntry.counts().FooterCount, log,
+        word::Document& document = documentOf(mDocument);
+        headersOrFooters(document, false, vEntry.counts().FooterCount, log,
                          [&](word::Range& r) { return SearchAndReplace11(r, vEntry); });
     } catch (const std::exception& e) {
         log.fail(e);
@@ -88,8 +98,9 @@ void WordConnector::FindAndReplaceFooter(Entry& vEntry) {
 void WordConnector::FindAndReplaceShape(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceShape");
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        word::Shapes shapes(*mDocument);
+        word::Shapes shapes(document);
         const int k = shapes.Count();
         for (int i = 1; i <= k; ++i) {
             // A shape without a text frame fails here and ends the pass.
@@ -108,8 +119,9 @@ void WordConnector::FindAndReplaceShape(Entry& vEntry) {
 void WordConnector::FindAndReplaceInlineShapes(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceInlineShapes");
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        word::InlineShapes shapes(*mDocument);
+        word::InlineShapes shapes(document);
         const int k = shapes.Count();
         for (int i = 1; i <= k; ++i) {
             // Only inline text boxes have text of their own; pictures are passed over.
@@ -129,8 +141,9 @@ void WordConnector::FindAndReplaceInlineShapes(Entry& vEntry) {
 void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceSubdocument1");
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        word::Subdocuments subdocuments(*mDocument);
+        word::Subdocuments subdocuments(document);
         if (subdocuments.Count() <= 0) return;
         log.step(20);
         subdocuments.Expanded(true);
@@ -152,8 +165,9 @@ void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry) {
 void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
     auto log = placeLog("FindAndReplaceSubdocuments");
     try {
+        word::Document& document = documentOf(mDocument);
         log.step(10);
-        word::Subdocuments subdocuments(*mDocument);
+        word::Subdocuments subdocuments(document);
         subdocuments.Expanded(true);
         const int k = subdocuments.Count();
         for (int i = 1; i <= k; ++i) {

@@ -173,3 +173,19 @@ TEST_F(PlacesTest, NoSubDocumentsNothingHappens) {
 
 }  // namespace
 }  // namespace tarnwick::places_test
+
+namespace tarnwick::places_test {
+namespace {
+
+TEST_F(PlacesTest, PassWithoutADocumentLogsAndReturns) {
+    Entry& e = row({u"old", u"new"});
+    connector.FindAndReplaceinbody(e);
+    connector.FindReplaceCodes(e, true);
+    std::string log = errorLog();
+    EXPECT_NE(log.find("FindAndReplaceinbody"), std::string::npos);
+    EXPECT_NE(log.find("FindReplaceCodes"), std::string::npos);
+    EXPECT_EQ(e.counts().BodyCount, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::places_test
