@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "lists/ImportList.h"
+#include "project/ProjectFile.h"
 
 namespace tarnwick::cli {
 
@@ -25,17 +26,24 @@ bool importListFile(const std::string& path, Entries& rows, Messages& messages, 
     return false;
 }
 
-#if __has_include("project/ProjectFile.h")
-#error "wire the project files in"
-#else
-bool loadProjectFile(const std::string& path, Application&, std::string& error) {
-    error = "project files cannot be read by this build: " + path;
+bool loadProjectFile(const std::string& path, Application& app, std::string& error) {
+    switch (LoadProjectFile(std::filesystem::path(path), app)) {
+        case ProjectLoadOutcome::Loaded:
+            return true;
+        case ProjectLoadOutcome::NotFound:
+            error = "project file not found: " + path;
+            return false;
+        case ProjectLoadOutcome::Failed:
+            break;
+    }
+    error = "the project file could not be read (damaged or not a project file): " + path;
     return false;
 }
-bool saveProjectFile(const std::string& path, Application&, std::string& error) {
-    error = "project files cannot be written by this build: " + path;
+
+bool saveProjectFile(const std::string& path, Application& app, std::string& error) {
+    if (SaveProjectFile(std::filesystem::path(path), app)) return true;
+    error = "the project file could not be written: " + path;
     return false;
 }
-#endif
 
 }  // namespace tarnwick::cli

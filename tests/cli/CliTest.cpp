@@ -204,5 +204,40 @@ TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
     EXPECT_TRUE(word::crypto::isCompoundFile(readAll(dir / "docs/secret.docx")));  // saved encrypted again
 }
 
+TEST_F(CliTest, SavedProjectCarriesSettingsAndListAndOptionsOverrideIt) {
+    doc("a.docx", {{"apple"}, "apple"});
+    const std::string before = readAll(dir / "docs/a.docx");
+    const CliResult save = cli({"--list", path("list.csv"), "--folder", path("docs"), "--backup", "--open-password-env",
+                                "TARNWICK_TEST_PW", "--save-project", path("site.mfs")},
+                               {"TARNWICK_TEST_PW=never-in-clear"});
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    EXPECT_EQ(readAll(dir / "docs/a.docx"), before);  // saving a project runs nothing
+    EXPECT_EQ(readAll(dir / "site.mfs").find("never-in-clear"), std::string::npos);
+
+    std::filesystem::remove(dir / "list.csv");  // the rows travel inside the project
+    const CliResult search = cli({"--project", path("site.mfs"), "--search-only", "--json"});
+    EXPECT_EQ(search.exitCode, 0) << search.err;
+    EXPECT_NE(search.out.find("\"place\": \"HeaderCount\", \"count\": 1"), std::string::npos) << search.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "docs/a.docx.bak"));  // the project's backup setting
+
+    std::filesystem::create_directories(dir / "other");
+    writeDocx(dir / "other/b.docx", {{"apple apple"}});
+    const CliResult elsewhere = cli({"--project", path("site.mfs"), "--folder", path("other"), "--json"});
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+    EXPECT_NE(elsewhere.out.find("other/b.docx"), std::string::npos) << elsewhere.out;
+    EXPECT_EQ(elsewhere.out.find("docs/a.docx"), std::string::npos) << elsewhere.out;
+    EXPECT_EQ(visibleText(readPart(dir / "other/b.docx", "word/document.xml")), "pear pear");
+}
+
+TEST_F(CliTest, DamagedOrMissingProjectDoesNotStart) {
+    dir.write("damaged.mfs", "not a project");
+    const CliResult damaged = cli({"--project", path("damaged.mfs"), "--folder", path("docs")});
+    EXPECT_EQ(damaged.exitCode, 2);
+    EXPECT_NE(damaged.err.find("could not be read"), std::string::npos) << damaged.err;
+    const CliResult missing = cli({"--project", path("missing.mfs"), "--folder", path("docs")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("project file not found"), std::string::npos) << missing.err;
+}
+
 }  // namespace
 }  // namespace tarnwick
