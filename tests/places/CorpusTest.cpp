@@ -120,6 +120,14 @@ TEST_F(PlacesTest, CorpusEveryPlaceSearchedAndReplacedWithItself) {
             open(copy);
             EXPECT_EQ(places(*doc), before);
             ++saved;
+
+            // Updating every field keeps the fields and makes a package that reads back.
+            Entry& u = row({u"\u2603\u2603", u"x"});
+            const int fieldCount = word::Fields(word::parts::main(*doc)).Count();
+            connector.FindReplaceCodes(u, true);
+            doc->Save();
+            open(copy);
+            EXPECT_EQ(word::Fields(word::parts::main(*doc)).Count(), fieldCount);
         }
         connector.setDocument(nullptr);
         doc.reset();
