@@ -47,6 +47,8 @@ const ReplaceCase kReplaceCases[] = {
     {"IrregularPlural", "child", "person", "a child, two children", "a person, two people"},
     {"Comparatives", "good", "bad", "good, better, best", "bad, worse, worst"},
     {"IrregularToRegularVerb", "go", "walk", "go goes went gone going", "walk walks walked walked walking"},
+    {"ParticipleEqualToTheBase", "go", "come", "went, has gone", "came, has come"},
+    {"PastEndingInN", "begin", "run", "began, has begun", "ran, has run"},
     {"PastAndParticipleKeptApart", "sing", "ring", "sang, has sung", "rang, has rung"},
     {"RegularDoubling", "stop", "hop", "stops stopped stopping", "hops hopped hopping"},
     {"EDroppingAndIes", "hope", "try", "hopes hoped hoping", "tries tried trying"},

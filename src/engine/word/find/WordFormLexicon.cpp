@@ -109,10 +109,26 @@ void addUnique(std::vector<std::string>& v, const std::string& s) {
     if (std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
 }
 
-// A past participle that the exception lists hold: "gone", "seen", "sawn";
-// of two vowel-changed forms, the one with "u" ("sung" beside "sang").
-bool looksParticiple(const std::string& form, const std::vector<std::string>& others) {
-    if (endsWith(form, "n") || endsWith(form, "ne")) return true;
+// Verbs whose past changes an "o" or "u" of the base to "a" take the base as
+// participle (come, came, come; run, ran, run); the exception lists do not
+// record a participle equal to its base.
+bool participleIsBase(const std::string& base, const std::string& past) {
+    if (base.size() != past.size()) return false;
+    size_t diff = 0, at = 0;
+    for (size_t i = 0; i < base.size(); ++i) {
+        if (base[i] != past[i]) {
+            ++diff;
+            at = i;
+        }
+    }
+    return diff == 1 && past[at] == 'a' && (base[at] == 'o' || base[at] == 'u');
+}
+
+// A past participle that the exception lists hold: of two forms that differ
+// in one vowel, the one with "u" ("sung" beside "sang", "begun" beside
+// "began"); otherwise a form ending in "n" or "ne" ("gone", "seen", "sawn").
+bool looksParticiple(const std::string& base, const std::string& form, const std::vector<std::string>& others) {
+    if (participleIsBase(base, form)) return false;  // ran
     for (const auto& o : others) {
         if (o.size() != form.size() || o == form) continue;
         size_t diff = 0, at = 0;
@@ -122,9 +138,11 @@ bool looksParticiple(const std::string& form, const std::vector<std::string>& ot
                 at = i;
             }
         }
-        if (diff == 1 && form[at] == 'u' && o[at] == 'a') return true;
+        if (diff != 1) continue;
+        if (form[at] == 'u' && o[at] == 'a') return true;
+        if (form[at] == 'a' && o[at] == 'u') return false;
     }
-    return false;
+    return endsWith(form, "n") || endsWith(form, "ne");
 }
 
 }  // namespace
@@ -299,8 +317,11 @@ void WordFormLexicon::addForms(Pos pos, const std::string& base, Lexeme& lex) co
                     pastLike.push_back(f);
                 }
             }
-            for (const auto& f : pastLike) addUnique(looksParticiple(f, pastLike) ? part : past, f);
+            for (const auto& f : pastLike) addUnique(looksParticiple(base, f, pastLike) ? part : past, f);
             bool irregularPast = !past.empty() || !part.empty();
+            if (part.empty() && past.size() == 1 && participleIsBase(base, past.front())) {
+                part.push_back(base);  // came, has come
+            }
             if (part.empty()) part = past;  // one irregular past serves as participle too: sat
             if (third.empty()) {
                 if (auto g = firstAccepted(pluralCandidates(base), false); !g.empty()) third.push_back(g);
