@@ -232,6 +232,18 @@ TEST(StoryEditLimits, CharactersADocumentCannotHoldAreRefusedAndNothingChanges) 
     EXPECT_EQ(o.body(), before);
 }
 
+TEST(StoryEditLimits, ObjectsStayAndAreNotInsertedTwice) {
+    Opened o("<w:p><w:r><w:t>a</w:t><w:drawing><wp:inline/></w:drawing><w:t>b</w:t></w:r></w:p>");
+    Story& s = o.doc->mainStory();
+    ASSERT_EQ(s.text(),
+              u"a\x01"
+              u"b\r");
+    s.replace(0, 3,
+              u"[a\x01"
+              u"b]");  // the found text put back around brackets
+    EXPECT_EQ(s.text(), u"[ab]\x01\r");
+}
+
 TEST(StoryEditLimits, TheStoryKeepsItsLastParagraphMarkAndCellMarks) {
     Opened o(
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>b</w:t></w:r></"

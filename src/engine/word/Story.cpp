@@ -322,6 +322,15 @@ void pruneEmpty(pugi::xml_node n, const Names& names) {
     }
 }
 
+// The characters that stand for objects (inline pictures, note and comment
+// references) are never deleted by a replacement, so a replacement that
+// carries them (the found text put back with ^&) does not insert them again.
+std::u16string withoutObjectCharacters(std::u16string_view text) {
+    std::u16string out(text);
+    std::erase_if(out, [](char16_t c) { return c == 0x01 || c == 0x02 || c == 0x05; });
+    return out;
+}
+
 // The characters a story can hold in a replacement.
 void validateReplacement(std::u16string_view text, StoryKind kind) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -816,12 +825,13 @@ void Story::setPlainText(std::u16string_view text) {
     replace(0, length(), text);
 }
 
-int32_t Story::replace(int32_t start, int32_t end, std::u16string_view text) {
+int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input) {
     const std::u16string& t = this->text();
     start = std::clamp<int32_t>(start, 0, static_cast<int32_t>(t.size()));
     end = std::clamp<int32_t>(end, start, static_cast<int32_t>(t.size()));
+    std::u16string text = withoutObjectCharacters(input);
     validateReplacement(text, mKind);
-    std::vector<Edit> edits{{start, end, std::u16string(text)}};
+    std::vector<Edit> edits{{start, end, text}};
     editMirrors(edits);
     edit(start, end, text);
     invalidate();
@@ -829,14 +839,16 @@ int32_t Story::replace(int32_t start, int32_t end, std::u16string_view text) {
     return static_cast<int32_t>(text.size());
 }
 
-void Story::replaceMany(const std::vector<Edit>& edits) {
-    if (edits.empty()) return;
+void Story::replaceMany(const std::vector<Edit>& input) {
+    if (input.empty()) return;
     const std::u16string& t = text();
     int32_t last = 0;
-    for (const Edit& e : edits) {
+    std::vector<Edit> edits = input;
+    for (Edit& e : edits) {
         if (e.start < last || e.end < e.start || e.end > static_cast<int32_t>(t.size()))
             throw EngineError(kErrGeneric, "Overlapping or out-of-order replacements.");
         last = e.end;
+        e.text = withoutObjectCharacters(e.text);
         validateReplacement(e.text, mKind);
     }
     editMirrors(edits);

@@ -114,6 +114,8 @@ public:
     // splits the paragraph (the new paragraph copies the w:pPr), a deleted
     // paragraph mark joins two paragraphs. Marks that cannot be deleted
     // (cell/row ends, section marks, a story's last mark) are kept.
+    // Object characters (U+0001, U+0002, U+0005) in the text are not inserted:
+    // the objects they stand for are never deleted by a replacement.
     // Throws EngineError (kErrBadValue) for characters a document cannot
     // hold; the XML is then unchanged. Returns the length of the inserted text.
     int32_t replace(int32_t start, int32_t end, std::u16string_view text);
