@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "crypto/CryptoTestSupport.h"
 #include "engine/word/EngineError.h"
@@ -273,6 +275,27 @@ TEST(Encryption, MsoffcryptoReadsOurFileAndChecksItsIntegrity) {
     std::string encrypted = encryptPackage(package, u"Password1234_");
     EXPECT_TRUE(msoffcryptoDecrypt(encrypted, "Password1234_") == package);
     EXPECT_EQ(msoffcryptoDecrypt(encrypted, "password1234_"), "");
+}
+
+TEST(Encryption, DocumentsOpenAndSaveInParallelThreads) {
+    // A run may process documents on several threads at once.
+    std::string package = makeZip({{"word/document.xml", patternBytes(30000, 4)}});
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 4; ++i)
+        inputs.push_back(encryptPackage(package, u"pw" + std::u16string(1, u'0' + i), kQuickSpin));
+    std::vector<std::string> results(inputs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        threads.emplace_back([&, i] {
+            std::u16string pw = u"pw" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+            for (int round = 0; round < 5; ++round) {
+                DecryptedPackage opened = decryptPackage(inputs[i], pw);
+                inputs[i] = opened.context->encrypt(opened.packageBytes);
+            }
+            results[i] = decryptPackage(inputs[i], pw).packageBytes;
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_TRUE(r == package);
 }
 
 // ---------------------------------------------------------------------------
