@@ -50,8 +50,7 @@ public:
     void StartReplace(Application& vapp, Entries& vEntries);
     void CheckWord();
     void AddChangedFilePath(const std::u16string& path, int32_t& processedCount, Entries& vEntries);
-    void ReplaceFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries,
-                     int32_t& processedCount);
+    void ReplaceFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries, int32_t& processedCount);
     void UpdateISO9001Version(const std::u16string& PropertName, double incriment);
 
     int32_t totalFiles = 0;
