@@ -383,6 +383,17 @@ TEST_F(DamagedContainer, FailsWithAClearDescription) {
              });
          },
          "holds no encrypted package"},
+        {"rights management",
+         [] {
+             return with([](auto& e) {
+                 e.push_back({{"\x06"
+                               "DataSpaces",
+                               "DataSpaceInfo", "DRMEncryptedDataSpace"},
+                              false,
+                              "x"});
+             });
+         },
+         "rights management"},
         {"binary Word document",
          [] {
              return CompoundFile::write({{{"WordDocument"}, false, "x"}});

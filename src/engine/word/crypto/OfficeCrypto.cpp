@@ -134,6 +134,7 @@ DecryptedPackage decryptPackage(std::string_view compoundFileBytes, std::u16stri
     const CompoundEntry* info = nullptr;
     const CompoundEntry* package = nullptr;
     bool wordDocument = false;
+    bool rightsManagement = false;
     std::vector<CompoundEntry> kept;
     for (auto& e : entries) {
         if (isTopLevelStream(e, "EncryptionInfo")) {
@@ -141,11 +142,15 @@ DecryptedPackage decryptPackage(std::string_view compoundFileBytes, std::u16stri
         } else if (isTopLevelStream(e, "EncryptedPackage")) {
             package = &e;
         } else if (!e.path.empty() && e.path[0] == kDataSpaces) {
-            continue;
+            if (e.path.back() == "DRMEncryptedDataSpace" || e.path.back() == "DRMEncryptedTransform")
+                rightsManagement = true;
         } else {
             if (isTopLevelStream(e, "WordDocument")) wordDocument = true;
         }
     }
+    if (rightsManagement)
+        throw EngineError(kErrOpenFailed,
+                          "The document's encryption is not supported: it is protected by rights management");
     if (info == nullptr || package == nullptr) {
         if (wordDocument)
             throw EngineError(kErrOpenFailed, "The file is a Word 97-2003 document, not an encrypted Word package");
