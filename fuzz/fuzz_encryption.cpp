@@ -6,6 +6,9 @@
 //   0: a whole compound file;
 //   1: the EncryptionInfo stream of an otherwise well-formed container;
 //   2: the attributes of a w:writeProtection element.
+//
+// libgsf 1.14.50 leaks a directory entry on some malformed compound-file
+// directories: run with LSAN_OPTIONS=suppressions=fuzz/lsan-libgsf.supp.
 #include <pugixml.hpp>
 
 #include <cstddef>
