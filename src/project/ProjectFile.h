@@ -19,7 +19,8 @@
 // gives the rows the keys "Item-1", "Item-2" ... from LastItemNumber; a row
 // whose record is not a byte block is skipped without using a number; a name
 // that is missing reads as its default (empty, False, no rows). A file that
-// is damaged (truncated, not a bag, a value of the wrong type) loads nothing:
+// is damaged (truncated, not a bag, a value of the wrong type, a row record
+// that is not a record) loads nothing:
 // the failure is logged and the project stays as it was. Failures never show
 // a message; they are logged under "SaveProject" and "LoadProject".
 #include <cstdint>

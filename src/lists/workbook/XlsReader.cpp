@@ -172,6 +172,8 @@ private:
 // - texts of the shared-string table (FreeXL misreads a string that runs
 //   over more than one CONTINUE record): LABELSST records.
 // Anything unexpected in the stream leaves the cells as FreeXL read them.
+}  // namespace
+
 void restoreFromRecords(const std::filesystem::path& path, Sheet& sheet) {
     constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085, kBoolErr = 0x0205, kSst = 0x00FC,
                        kContinue = 0x003C, kLabelSst = 0x00FD;
@@ -239,8 +241,6 @@ void restoreFromRecords(const std::filesystem::path& path, Sheet& sheet) {
         }
     }
 }
-
-}  // namespace
 
 std::optional<WorkbookError> readXlsInProcess(const std::filesystem::path& path, Sheet& out) {
     out = Sheet{};

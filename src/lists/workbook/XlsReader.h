@@ -23,5 +23,8 @@ std::optional<WorkbookError> readXls(const std::filesystem::path& path, Sheet& o
 // FreeXL in this process, without the corrections taken from the records
 // (for the fuzz target, which wants FreeXL's faults in plain sight).
 std::optional<WorkbookError> readXlsInProcess(const std::filesystem::path& path, Sheet& out);
+// The corrections taken from the workbook's records (logical cells, shared
+// strings) applied to cells FreeXL has read; part of readXls.
+void restoreFromRecords(const std::filesystem::path& path, Sheet& sheet);
 
 }  // namespace tarnwick::workbook
