@@ -35,7 +35,10 @@ void Sheet::set(uint32_t row, uint32_t column, CellValue value) {
         if (column == mMaxColumn) recomputeMaxColumn();
         return;
     }
-    if (rowIt == mRows.end()) rowIt = mRows.emplace(row, RowCells{}).first;
+    if (rowIt == mRows.end()) {
+        rowIt = mRows.emplace(row, RowCells{}).first;
+        rowIt->second.reserve(16);  // a list row: one allocation instead of five
+    }
     auto& cells = rowIt->second;
     if (cells.empty() || cells.back().first < column) {
         cells.emplace_back(column, std::move(value));
