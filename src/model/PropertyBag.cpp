@@ -105,20 +105,23 @@ std::string BagError::describe() const {
     return std::string("Damaged data: ") + what + " at byte " + std::to_string(offset);
 }
 
+void PropertyBag::append(std::string name, Value value) {
+    mIndex.emplace(name, mProperties.size());
+    mProperties.push_back(Property{std::move(name), std::move(value)});
+}
+
 void PropertyBag::WriteProperty(std::string_view name, Value value) {
-    for (auto& p : mProperties) {
-        if (p.name == name) {
-            p.value = std::move(value);
-            return;
-        }
+    const auto it = mIndex.find(std::string(name));
+    if (it != mIndex.end()) {
+        mProperties[it->second].value = std::move(value);
+        return;
     }
-    mProperties.push_back(Property{std::string(name), std::move(value)});
+    append(std::string(name), std::move(value));
 }
 
 const PropertyBag::Value* PropertyBag::ReadProperty(std::string_view name) const {
-    for (const auto& p : mProperties)
-        if (p.name == name) return &p.value;
-    return nullptr;
+    const auto it = mIndex.find(std::string(name));
+    return it == mIndex.end() ? nullptr : &mProperties[it->second].value;
 }
 
 std::optional<std::u16string> PropertyBag::readText(std::string_view name) const {
@@ -250,7 +253,7 @@ BagReadResult PropertyBag::fromContents(std::span<const uint8_t> bytes) {
                 break;
             }
         }
-        bag.mProperties.push_back(Property{std::string(name), std::move(value)});
+        bag.append(std::string(name), std::move(value));
     }
     if (r.remaining() != 0) return fail(BagErrorCode::TrailingBytes, r.offset());
     return BagReadResult{std::move(bag), BagError{}};

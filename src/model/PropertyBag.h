@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -92,7 +93,13 @@ public:
     static BagReadResult fromContents(std::span<const uint8_t> bytes);
 
 private:
+    // Appends a value under a name not yet in the bag.
+    void append(std::string name, Value value);
+
     std::vector<Property> mProperties;
+    // name -> position in mProperties, so a project of many rows is written
+    // and read in linear time.
+    std::unordered_map<std::string, size_t> mIndex;
 };
 
 struct BagReadResult {
