@@ -205,14 +205,17 @@ TEST_F(RunTest, ListModeWithoutUsableDocuments) {
     run();
     EXPECT_TRUE(gNoFiles);
     EXPECT_TRUE(recorder.reports.empty());
+    EXPECT_TRUE(messages.numbers.empty());
+}
 
+TEST_F(RunTest, ListModeNamingOnlyMissingDocumentsSaysSo) {
+    addRow("apple", "pear");
+    project().IsScanFolder = false;
     dir.write("missing.txt", (dir / "docs/missing.docx").string() + "\n");
     project().GetFileNameFromTextFile = dir.u16("missing.txt");
-    WordConnector second;
-    second.setListener(&recorder);
-    second.setMessages(&messages);
-    second.StartReplace(app, app.Items());
+    run();
     EXPECT_FALSE(gNoFiles);
+    EXPECT_EQ(connector.totalFiles, 0);
     EXPECT_TRUE(recorder.reports.empty());
     EXPECT_EQ(messages.numbers, std::vector<int>{1024});
 }
