@@ -13,9 +13,6 @@
 #include "engine/word/package/Zip.h"
 #include "engine/word/text/Utf.h"
 
-// GCC 12 reports a false -Wrestrict inside std::u16string assignment of short literals.
-#pragma GCC diagnostic ignored "-Wrestrict"
-
 namespace tarnwick::word::test {
 namespace {
 
