@@ -3,14 +3,20 @@
 // footers), each against its floor measured in the same run:
 //   scan floor    - inflate the text parts and join their text (the least a search must do);
 //   rewrite floor - re-write each package with only its main part inflated and
-//                   deflated anew, every other entry copied raw (the least a change must do).
+//                   deflated anew, every other entry copied raw, written durably (fsync before the
+//                   rename, as the engine's save does): the least a change must do.
 // Peak memory is printed after each pass (it must not grow with the number of documents).
 //
 // usage: bench_engine FOLDER   (make the folder with bench/make_corpus.py)
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,12 +41,30 @@ std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Writes the bytes as safely as the engine's save does: a temporary file,
+// flushed to disk (fsync), then renamed over the original. Without the fsync
+// the floor would skip a cost every durable save must pay.
 void spit(const fs::path& p, const std::string& bytes) {
     fs::path tmp = p;
     tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        std::perror("open");
+        std::exit(1);
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::perror("write");
+            std::exit(1);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        std::perror("fsync");
+        std::exit(1);
     }
     fs::rename(tmp, p);
 }

@@ -1,5 +1,6 @@
 #include "engine/word/Find.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/word/EngineError.h"
@@ -138,27 +139,87 @@ bool Find::Execute(int Replace) {
     };
 
     if (Replace == wdReplaceAll) {
-        // Scan on after each inserted text: positions below are in the text as already replaced.
-        std::u16string work = text;
         std::vector<Story::Edit> edits;
-        int64_t delta = 0;
-        for (auto [a, b] : story.windows(from, to)) {
-            size_t pos = static_cast<size_t>(a + delta);
-            while (true) {
-                size_t wEnd = static_cast<size_t>(b + delta);
-                if (pos >= wEnd) break;
-                std::optional<Match> hit = m.find(work, pos, wEnd);
-                if (!hit) break;
-                if (hit->length == 0) {
-                    pos = hit->start + 1;
-                    continue;
+        const size_t context = m.contextBefore();
+        if (context != std::u16string_view::npos) {
+            // The matcher reads at most `context` units before where it starts, so the
+            // scan goes on in the original text (positions need no shifting) with the
+            // replaced text's last units copied in front of each start.
+            std::u16string work = text;
+            std::u16string tail;  // the last units of the text as replaced so far
+            size_t tailAt = 0;    // original position up to which `tail` is taken
+            uint64_t replacedLength = 0;
+            auto advance = [&](size_t to) {
+                size_t take = std::min(to - tailAt, context);
+                tail.append(text, to - take, take);
+                if (tail.size() > context) tail.erase(0, tail.size() - context);
+                replacedLength += to - tailAt;
+                tailAt = to;
+            };
+            auto appendReplaced = [&](const std::u16string& r) {
+                tail += r;
+                if (tail.size() > context) tail.erase(0, tail.size() - context);
+                replacedLength += r.size();
+            };
+            for (auto [a, b] : story.windows(from, to)) {
+                size_t pos = a;
+                while (pos < b) {
+                    advance(pos);
+                    std::optional<Match> hit;
+                    std::u16string repl;
+                    if (replacedLength >= context && pos >= context) {
+                        std::copy(tail.begin(), tail.end(), work.begin() + static_cast<std::ptrdiff_t>(pos - context));
+                        hit = m.find(work, pos, b);
+                        if (hit && hit->length > 0) repl = m.replacement(work, *hit, mReplacement.Text());
+                    } else {
+                        // Near the story's start: the replaced text in front is shorter than the context.
+                        std::u16string near = tail;
+                        near.append(text, pos, std::u16string::npos);
+                        const size_t lead = tail.size();  // near[lead] is text[pos]
+                        hit = m.find(near, lead, b - pos + lead);
+                        if (hit && hit->length > 0) repl = m.replacement(near, *hit, mReplacement.Text());
+                        if (hit) {
+                            hit->start = hit->start - lead + pos;
+                            for (auto& g : hit->groups)
+                                if (g.first != std::u16string::npos) g.first = g.first - lead + pos;
+                        }
+                    }
+                    if (!hit) break;
+                    if (hit->length == 0) {
+                        pos = hit->start + 1;
+                        continue;
+                    }
+                    advance(hit->start);
+                    edits.push_back(
+                        {static_cast<int32_t>(hit->start), static_cast<int32_t>(hit->start + hit->length), repl});
+                    tailAt = hit->start + hit->length;
+                    appendReplaced(repl);
+                    pos = tailAt;
                 }
-                std::u16string repl = m.replacement(work, *hit, mReplacement.Text());
-                edits.push_back({static_cast<int32_t>(static_cast<int64_t>(hit->start) - delta),
-                                 static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta), repl});
-                work.replace(hit->start, hit->length, repl);
-                delta += static_cast<int64_t>(repl.size()) - static_cast<int64_t>(hit->length);
-                pos = hit->start + repl.size();
+            }
+        } else {
+            // Scan on after each inserted text: positions below are in the text as already replaced.
+            std::u16string work = text;
+            int64_t delta = 0;
+            for (auto [a, b] : story.windows(from, to)) {
+                size_t pos = static_cast<size_t>(a + delta);
+                while (true) {
+                    size_t wEnd = static_cast<size_t>(b + delta);
+                    if (pos >= wEnd) break;
+                    std::optional<Match> hit = m.find(work, pos, wEnd);
+                    if (!hit) break;
+                    if (hit->length == 0) {
+                        pos = hit->start + 1;
+                        continue;
+                    }
+                    std::u16string repl = m.replacement(work, *hit, mReplacement.Text());
+                    edits.push_back({static_cast<int32_t>(static_cast<int64_t>(hit->start) - delta),
+                                     static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta),
+                                     repl});
+                    work.replace(hit->start, hit->length, repl);
+                    delta += static_cast<int64_t>(repl.size()) - static_cast<int64_t>(hit->length);
+                    pos = hit->start + repl.size();
+                }
             }
         }
         if (edits.empty()) return false;

@@ -54,6 +54,10 @@ public:
     // adapted, and Word's case adaptation applied where it applies.
     virtual std::u16string replacement(std::u16string_view text, const Match& match,
                                        std::u16string_view replaceText) const = 0;
+    // How many UTF-16 units before `from` a call of `find` may read as
+    // context (npos: any). A bound lets a replace-all scan on in the original
+    // text with only that much of the replaced text put in front of it.
+    virtual size_t contextBefore() const { return std::u16string_view::npos; }
 };
 
 }  // namespace tarnwick::word

@@ -99,7 +99,9 @@ std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, 
             if (mMatchCase) {
                 while (p < stop && *p != mFirstUnit) ++p;
             } else {
-                while (p < stop && foldUnit(*p) != mFirstUnit) ++p;
+                // The table fetched once: this loop runs over every character of a story.
+                const char16_t* fold = foldUnitTable();
+                while (p < stop && fold[*p] != mFirstUnit) ++p;
             }
             pos = static_cast<size_t>(p - text.data());
             if (pos >= end) break;

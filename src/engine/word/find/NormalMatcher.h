@@ -16,6 +16,8 @@ public:
     std::optional<Match> find(std::u16string_view text, size_t from, size_t end) const override;
     std::u16string replacement(std::u16string_view text, const Match& match,
                                std::u16string_view replaceText) const override;
+    // Whole-word tests read the one code point before a match.
+    size_t contextBefore() const override { return 2; }
 
 private:
     // Length of the match of the elements from `elem` at `pos`, or npos.

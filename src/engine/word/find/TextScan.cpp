@@ -64,6 +64,10 @@ char16_t foldUnit(char16_t c) {
     return foldTable()[c];
 }
 
+const char16_t* foldUnitTable() {
+    return foldTable().data();
+}
+
 std::u16string foldText(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -19,6 +19,8 @@ char32_t codePointBefore(std::u16string_view text, size_t pos, size_t& len);
 char32_t foldCase(char32_t c);
 // Folding of a BMP code unit through a table (surrogates fold to themselves).
 char16_t foldUnit(char16_t c);
+// The same table, 0x10000 entries, for loops that fold every unit of a text.
+const char16_t* foldUnitTable();
 std::u16string foldText(std::u16string_view text);
 
 // Words are made of letters, combining marks and digits; spaces, hyphens,
