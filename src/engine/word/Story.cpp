@@ -147,18 +147,34 @@ const std::unordered_map<std::string_view, Tag>& tagTable() {
     return table;
 }
 
-// Local name -> tag, by a sorted table (cheaper than hashing every element name).
+// Local name -> tag through a small open-addressed hash table built once:
+// every element of a story passes here, so one hash and one compare each.
 Tag lookupTag(const char* local) {
-    static const std::vector<std::pair<std::string_view, Tag>> sorted = [] {
-        std::vector<std::pair<std::string_view, Tag>> v(tagTable().begin(), tagTable().end());
-        std::sort(v.begin(), v.end());
+    constexpr size_t kSlots = 256;  // a power of two, well above the number of names
+    struct Slot {
+        std::string_view name;
+        Tag tag = Tag::Other;
+    };
+    auto hash = [](std::string_view k) {
+        uint32_t h = 2166136261u;
+        for (char c : k) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h;
+    };
+    static const std::vector<Slot> slots = [&] {
+        std::vector<Slot> v(kSlots);
+        for (const auto& [name, tag] : tagTable()) {
+            size_t i = hash(name) & (kSlots - 1);
+            while (!v[i].name.empty()) i = (i + 1) & (kSlots - 1);
+            v[i] = {name, tag};
+        }
         return v;
     }();
     std::string_view key(local);
-    auto it =
-        std::lower_bound(sorted.begin(), sorted.end(), key,
-                         [](const std::pair<std::string_view, Tag>& e, std::string_view k) { return e.first < k; });
-    return it != sorted.end() && it->first == key ? it->second : Tag::Other;
+    for (size_t i = hash(key) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        const Slot& slot = slots[i];
+        if (slot.name.empty()) return Tag::Other;
+        if (slot.name == key) return slot.tag;
+    }
 }
 
 std::string_view localOf(const char* name) {
@@ -183,7 +199,17 @@ std::string wPrefixOf(pugi::xml_node anyNode) {
 // Element identity within one tree.
 struct Names {
     std::string prefix;
-    explicit Names(std::string p) : prefix(std::move(p)) {}
+    // Qualified names the text map asks for on every paragraph and run.
+    std::string pPr, sectPr, rPr, vanish, sdtContent, fldCharType, type;
+    explicit Names(std::string p)
+        : prefix(std::move(p)),
+          pPr(q("pPr")),
+          sectPr(q("sectPr")),
+          rPr(q("rPr")),
+          vanish(q("vanish")),
+          sdtContent(q("sdtContent")),
+          fldCharType(q("fldCharType")),
+          type(q("type")) {}
     Tag tag(pugi::xml_node n) const {
         if (n.type() != pugi::node_element) return Tag::Other;
         const char* name = n.name();
@@ -422,7 +448,7 @@ private:
                 case Tag::Sdt:
                     cut();
                     marker(c);
-                    if (pugi::xml_node content = c.child(mNames.q("sdtContent").c_str())) block(content);
+                    if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) block(content);
                     cut();
                     break;
                 case Tag::CustomXml:
@@ -450,7 +476,7 @@ private:
             if (t == Tag::Tr) {
                 row(c);
             } else if (t == Tag::Sdt) {
-                if (pugi::xml_node content = c.child(mNames.q("sdtContent").c_str())) table(content);
+                if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) table(content);
             } else if (t == Tag::CustomXml) {
                 table(c);
             } else if (isMarkerTag(t)) {
@@ -469,7 +495,7 @@ private:
             if (t == Tag::Tc) {
                 cell(c);
             } else if (t == Tag::Sdt) {
-                if (pugi::xml_node content = c.child(mNames.q("sdtContent").c_str())) rowContent(content);
+                if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) rowContent(content);
             } else if (t == Tag::CustomXml) {
                 rowContent(c);
             } else if (isMarkerTag(t)) {
@@ -497,8 +523,8 @@ private:
     void paragraph(pugi::xml_node p) {
         inlines(p);
         bool sectionEnd = false;
-        if (pugi::xml_node pPr = p.child(mNames.q("pPr").c_str()))
-            sectionEnd = static_cast<bool>(pPr.child(mNames.q("sectPr").c_str()));
+        if (pugi::xml_node pPr = p.child(mNames.pPr.c_str()))
+            sectionEnd = static_cast<bool>(pPr.child(mNames.sectPr.c_str()));
         if (sectionEnd)
             ch(u'\f', Segment::Kind::SectMark, p, false);
         else
@@ -516,7 +542,7 @@ private:
                 case Tag::Sdt:
                     marker(c);
                     if (t == Tag::Sdt) {
-                        if (pugi::xml_node content = c.child(mNames.q("sdtContent").c_str())) inlines(content);
+                        if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) inlines(content);
                     } else {
                         inlines(c);
                     }
@@ -560,9 +586,9 @@ private:
     }
 
     bool hiddenRun(pugi::xml_node r) const {
-        pugi::xml_node rPr = r.child(mNames.q("rPr").c_str());
+        pugi::xml_node rPr = r.child(mNames.rPr.c_str());
         if (!rPr) return false;
-        pugi::xml_node v = rPr.child(mNames.q("vanish").c_str());
+        pugi::xml_node v = rPr.child(mNames.vanish.c_str());
         return v && onOff(v, mNames.prefix);
     }
 
@@ -577,7 +603,7 @@ private:
                     if (visible) textOf(c);
                     break;
                 case Tag::FldChar: {
-                    std::string_view type = c.attribute(mNames.q("fldCharType").c_str()).value();
+                    std::string_view type = c.attribute(mNames.fldCharType.c_str()).value();
                     cut();
                     marker(c);
                     if (type == "begin") {
@@ -602,7 +628,7 @@ private:
                     break;
                 case Tag::Br: {
                     if (!visible) break;
-                    std::string_view type = c.attribute(mNames.q("type").c_str()).value();
+                    std::string_view type = c.attribute(mNames.type.c_str()).value();
                     ch(type == "page" ? u'\f' : type == "column" ? char16_t(0x0E) : u'\v', Segment::Kind::Char, c);
                     break;
                 }
@@ -666,7 +692,7 @@ private:
                 continue;
             }
             if (t == Tag::FldChar) {
-                std::string_view type = n.attribute(mNames.q("fldCharType").c_str()).value();
+                std::string_view type = n.attribute(mNames.fldCharType.c_str()).value();
                 if (type == "begin") {
                     ++depth;
                 } else if (type == "separate") {
