@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/word/EngineError.h"
+#include "engine/word/GsfSupport.h"
 
 namespace tarnwick::word::crypto {
 
@@ -71,6 +72,7 @@ void readStorage(GsfInfile* storage, std::vector<std::string>& path, std::size_t
 }  // namespace
 
 std::vector<CompoundEntry> CompoundFile::read(std::string_view bytes) {
+    ensureGsfReady();
     GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
                                               static_cast<gsf_off_t>(bytes.size()), FALSE));
     if (input == nullptr) damaged("it cannot be read");
@@ -88,6 +90,7 @@ std::string CompoundFile::write(const std::vector<CompoundEntry>& entries) {
     auto failed = [](const char* what) {
         throw EngineError(kErrSaveFailed, std::string("The encrypted document could not be written: ") + what);
     };
+    ensureGsfReady();
     GPtr<GsfOutput> sink(gsf_output_memory_new());
     if (sink == nullptr) failed("no memory output");
     GPtr<GsfOutfile> root(gsf_outfile_msole_new(sink.get()));
