@@ -22,8 +22,7 @@ enum EngineErrorNumber : long {
 
 class EngineError : public std::runtime_error {
 public:
-    EngineError(long number, const std::string& description)
-        : std::runtime_error(description), mNumber(number) {}
+    EngineError(long number, const std::string& description) : std::runtime_error(description), mNumber(number) {}
     long number() const noexcept { return mNumber; }
 
 private:
