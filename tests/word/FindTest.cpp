@@ -77,6 +77,9 @@ const FindCase kFindCases[] = {
     {"MatchCase", "Cat cat", "Normal Search", "cat", "dog", true, false, false, false, 1, "Cat dog\r"},
     {"WholeWord", "cat cats concat cat-like cat.", "Normal Search", "cat", "dog", false, true, false, false, 3,
      "dog cats concat dog-like dog.\r"},
+    // Whole-word tests after a replacement read the text as replaced so far.
+    {"WholeWordSeesReplacedTextBefore", "a-a-", "Normal Search", "a-", "bb", false, true, false, false, 2, "bba-\r"},
+    {"WholeWordReplacedAtStoryStart", "ab ab", "Normal Search", "ab", "x", false, true, false, false, 2, "x x\r"},
     {"CaseAdaptation", "Hi hi HI", "Normal Search", "hi", "hello", false, false, false, false, 3,
      "Hello hello HELLO\r"},
     {"NoLoopOnGrowingReplacement", "a a", "Normal Search", "a", "aa", false, false, false, false, 2, "aa aa\r"},
