@@ -25,6 +25,8 @@ std::string codeText(std::u16string_view text, size_t caret, size_t len) {
                                           "\" is not a valid special character in the " + where + " text");
 }
 
+}  // namespace
+
 char32_t controlFromCode(char16_t c) {
     // The codes that stand for one character, in find and replacement texts alike.
     switch (c) {
@@ -54,8 +56,6 @@ char32_t controlFromCode(char16_t c) {
             return 0;
     }
 }
-
-}  // namespace
 
 char32_t readCharCode(std::u16string_view text, size_t& pos, const char* where) {
     size_t start = pos;

@@ -24,6 +24,10 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText);
 // when there is no number there; throws EngineError when it is out of range.
 char32_t readCharCode(std::u16string_view text, size_t& pos, const char* where);
 
+// The one character a ^ code letter stands for in find and replacement texts
+// alike (^p ^t ^l ^m ^n ^s ^~ ^- ^+ ^= ^^); 0 for any other letter.
+char32_t controlFromCode(char16_t c);
+
 // The replacement text with its codes expanded: ^p ^t ^l ^m ^n ^s ^~ ^- ^+ ^=
 // ^^ ^nnn, ^& the found text, and in wildcard mode \1..\9 and \\ .
 // Throws EngineError for a code a replacement cannot hold.

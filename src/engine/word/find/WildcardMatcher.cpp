@@ -49,27 +49,9 @@ char32_t wildcardCode(std::u16string_view p, size_t& i) {
     if (i + 1 >= p.size()) bad("\"^\" at the end of the pattern (use ^^ for a caret)");
     char16_t code = p[i + 1];
     i += 2;
+    if (code != u'p')
+        if (char32_t c = controlFromCode(code)) return c;
     switch (code) {
-        case u't':
-            return u'\t';
-        case u'l':
-            return u'\v';
-        case u'm':
-            return u'\f';
-        case u'n':
-            return 0x0E;
-        case u's':
-            return 0xA0;
-        case u'~':
-            return 0x1E;
-        case u'-':
-            return 0x1F;
-        case u'+':
-            return 0x2014;
-        case u'=':
-            return 0x2013;
-        case u'^':
-            return u'^';
         case u'g':
             return 0x01;
         case u'p':
