@@ -14,6 +14,21 @@ namespace tarnwick {
 enum class Answer { Ok, Yes, No, Cancel };
 enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
 
+// The answer when nobody can be asked: the one that changes nothing
+// (OK for a plain message, No or Cancel for a question).
+inline Answer safeAnswer(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::YesNoCancel:
+        case Buttons::OkCancel:
+            return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
 class Messages {
 public:
     virtual ~Messages() = default;

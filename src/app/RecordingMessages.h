@@ -27,7 +27,7 @@ public:
 
     Answer message(int number, Buttons buttons, const std::vector<std::u16string>& args = {}) override {
         std::lock_guard lock(mMutex);
-        Answer answer = fallback(buttons);
+        Answer answer = safeAnswer(buttons);
         if (buttons != Buttons::Ok && !mAnswers.empty()) {
             answer = mAnswers.front();
             mAnswers.pop_front();
@@ -64,19 +64,6 @@ public:
     }
 
 private:
-    static Answer fallback(Buttons buttons) {
-        switch (buttons) {
-            case Buttons::Ok:
-                return Answer::Ok;
-            case Buttons::YesNo:
-                return Answer::No;
-            case Buttons::YesNoCancel:
-            case Buttons::OkCancel:
-                return Answer::Cancel;
-        }
-        return Answer::Cancel;
-    }
-
     mutable std::mutex mMutex;
     std::deque<Answer> mAnswers;
     std::vector<Shown> mShown;

@@ -9,19 +9,6 @@
 namespace tarnwick {
 namespace {
 
-Answer safeAnswer(Buttons buttons) {
-    switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::YesNo:
-            return Answer::No;
-        case Buttons::YesNoCancel:
-        case Buttons::OkCancel:
-            return Answer::Cancel;
-    }
-    return Answer::Cancel;
-}
-
 const char* prompt(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok:
