@@ -41,10 +41,10 @@ protected:
         dir.write("list.csv", std::string(kHeadings) + listRow("apple", "pear", true) + listRow("plum", "fig"));
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::filesystem::path doc(const std::string& name, const testing::DocxSpec& spec) const {
+    std::filesystem::path doc(const std::string& name, const testing::DocxContent& docContent) const {
         auto p = dir / "docs" / name;
         std::filesystem::create_directories(p.parent_path());
-        writeDocx(p, spec);
+        writeDocx(p, docContent);
         return p;
     }
     CliResult cli(std::vector<std::string> args, const std::vector<std::string>& env = {}) const {

@@ -85,23 +85,23 @@ class GoldenTest : public PlacesTest, public ::testing::WithParamInterface<Case>
 
 TEST_P(GoldenTest, PartsAfterThePass) {
     const Case& c = GetParam();
-    PackageSpec spec;
-    spec.body = "<w:p/><w:sectPr/>";
+    PackageContent docContent;
+    docContent.body = "<w:p/><w:sectPr/>";
     const std::string decl = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
     for (const auto& [name, xml] : c.before) {
         if (name == "word/document.xml")
-            spec.body = xml;
+            docContent.body = xml;
         else if (name == "word/_rels/document.xml.rels")
-            spec.documentRelsXml = decl + xml;
+            docContent.documentRelsXml = decl + xml;
         else
-            spec.parts.push_back({name, decl + xml});
+            docContent.parts.push_back({name, decl + xml});
         if (name == "docProps/core.xml")
-            spec.packageRels.push_back(
+            docContent.packageRels.push_back(
                 {"rC", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties", name});
-        if (name == "docProps/custom.xml") spec.packageRels.push_back({"rU", "custom-properties", name});
+        if (name == "docProps/custom.xml") docContent.packageRels.push_back({"rU", "custom-properties", name});
     }
     gSearchOnly = c.keys.count("searchonly") && c.keys.at("searchonly") == "1";
-    open(spec);
+    open(docContent);
     Entry& e = row({text::fromUtf8(c.keys.at("find")), text::fromUtf8(c.keys.at("replace")),
                     c.keys.count("firstonly") && c.keys.at("firstonly") == "1"});
     const std::string& pass = c.keys.at("pass");

@@ -29,7 +29,7 @@ struct Rel {
     bool external = false;
 };
 
-struct PackageSpec {
+struct PackageContent {
     std::string body;  // the inside of w:body, section properties included
     std::vector<Rel> documentRels;
     std::vector<std::pair<std::string, std::string>> parts;  // further parts: name, XML
@@ -61,7 +61,7 @@ inline std::string contentTypeOf(const std::string& name) {
     return "";
 }
 
-inline void writeDocx(const std::filesystem::path& path, const PackageSpec& spec) {
+inline void writeDocx(const std::filesystem::path& path, const PackageContent& docContent) {
     std::vector<std::pair<std::string, std::string>> parts;
     std::string types =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -69,18 +69,19 @@ inline void writeDocx(const std::filesystem::path& path, const PackageSpec& spec
         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
         R"(<Default Extension="xml" ContentType="application/xml"/>)"
         R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)";
-    for (const auto& [name, xml] : spec.parts)
+    for (const auto& [name, xml] : docContent.parts)
         if (auto ct = contentTypeOf(name); !ct.empty())
             types += R"(<Override PartName="/)" + name + R"(" ContentType=")" + ct + R"("/>)";
     parts.push_back({"[Content_Types].xml", types + "</Types>"});
     std::vector<Rel> pkg{{"rId1", "officeDocument", "word/document.xml"}};
-    pkg.insert(pkg.end(), spec.packageRels.begin(), spec.packageRels.end());
+    pkg.insert(pkg.end(), docContent.packageRels.begin(), docContent.packageRels.end());
     parts.push_back({"_rels/.rels", relsXml(pkg)});
-    parts.push_back(
-        {"word/document.xml", R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" + document(spec.body)});
-    parts.push_back({"word/_rels/document.xml.rels",
-                     spec.documentRelsXml.empty() ? relsXml(spec.documentRels) : spec.documentRelsXml});
-    parts.insert(parts.end(), spec.parts.begin(), spec.parts.end());
+    parts.push_back({"word/document.xml",
+                     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" + document(docContent.body)});
+    parts.push_back({"word/_rels/document.xml.rels", docContent.documentRelsXml.empty()
+                                                         ? relsXml(docContent.documentRels)
+                                                         : docContent.documentRelsXml});
+    parts.insert(parts.end(), docContent.parts.begin(), docContent.parts.end());
 
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -123,9 +124,9 @@ protected:
         gSearchOnly = false;
     }
 
-    std::filesystem::path write(const PackageSpec& spec, const std::string& name = "doc.docx") {
+    std::filesystem::path write(const PackageContent& docContent, const std::string& name = "doc.docx") {
         auto path = tmp / name;
-        writeDocx(path, spec);
+        writeDocx(path, docContent);
         return path;
     }
     word::Document& open(const std::filesystem::path& path) {
@@ -134,7 +135,7 @@ protected:
         connector.setDocument(doc.get());
         return *doc;
     }
-    word::Document& open(const PackageSpec& spec) { return open(write(spec)); }
+    word::Document& open(const PackageContent& docContent) { return open(write(docContent)); }
 
     Entry& row(const Row& r) {
         entry = std::make_unique<Entry>();

@@ -29,8 +29,8 @@ std::string prop(int pid, const std::string& name, const std::string& type, cons
            name + R"("><vt:)" + type + ">" + value + "</vt:" + type + "></property>";
 }
 
-PackageSpec withProperties(const std::string& customProps) {
-    PackageSpec s;
+PackageContent withProperties(const std::string& customProps) {
+    PackageContent s;
     s.body = para("Body text") + "<w:sectPr/>";
     s.parts = {{"docProps/core.xml", kCoreXml}, {"docProps/custom.xml", customXml(customProps)}};
     s.packageRels = {{"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
@@ -40,7 +40,7 @@ PackageSpec withProperties(const std::string& customProps) {
 }
 
 TEST_F(PlacesTest, HyperlinkRelativeAddress) {
-    PackageSpec s;
+    PackageContent s;
     s.body = R"(<w:p><w:hyperlink r:id="rL"><w:r><w:t>page</w:t></w:r></w:hyperlink></w:p><w:sectPr/>)";
     s.documentRels = {{"rL", "hyperlink", "old/page.htm", true}};
     gSearchOnly = true;
@@ -99,8 +99,8 @@ TEST_F(PlacesTest, CustomPropertiesKeepLeadingBlanksAndTypes) {
     EXPECT_NE(errorLog().find("FindAndReplaceCustomProperties"), std::string::npos);
 }
 
-PackageSpec withBookmarks() {
-    PackageSpec s;
+PackageContent withBookmarks() {
+    PackageContent s;
     s.body =
         R"(<w:p><w:bookmarkStart w:id="1" w:name="OldName"/><w:r><w:t>marked</w:t></w:r><w:bookmarkEnd w:id="1"/>)"
         R"(<w:bookmarkStart w:id="2" w:name="temp"/><w:r><w:t>own temp</w:t></w:r><w:bookmarkEnd w:id="2"/></w:p><w:sectPr/>)";
@@ -157,7 +157,7 @@ std::string dropDown(const std::string& entries, int result = 0) {
 }
 
 TEST_F(PlacesTest, DropDownEntryReplacedWithoutAnAddedBlank) {
-    PackageSpec s;
+    PackageContent s;
     s.body =
         R"(<w:p><w:r><w:fldChar w:fldCharType="begin"><w:ffData><w:name w:val="T"/><w:textInput/></w:ffData></w:fldChar></w:r>)"
         R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)" +
@@ -179,7 +179,7 @@ TEST_F(PlacesTest, DropDownEntryReplacedWithoutAnAddedBlank) {
 }
 
 TEST_F(PlacesTest, FieldCodesReplacedUpdatedAndHyperlinkFieldsLeftAlone) {
-    PackageSpec s = withProperties("");
+    PackageContent s = withProperties("");
     s.body = R"(<w:p><w:r><w:fldChar w:fldCharType="begin" w:fldLock="1"/></w:r>)"
              R"(<w:r><w:instrText xml:space="preserve"> DOCPROPERTY Title </w:instrText></w:r>)"
              R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>Old title</w:t></w:r>)"
@@ -203,7 +203,7 @@ TEST_F(PlacesTest, FieldCodesReplacedUpdatedAndHyperlinkFieldsLeftAlone) {
 }
 
 TEST_F(PlacesTest, FieldCodeSpreadOverRunsIsRewrittenAndUpdated) {
-    PackageSpec s = withProperties("");
+    PackageContent s = withProperties("");
     s.body = R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
              R"(<w:r><w:instrText xml:space="preserve"> DOCPROP</w:instrText></w:r>)"
              R"(<w:r><w:rPr><w:i/></w:rPr><w:instrText xml:space="preserve">ERTY Ti</w:instrText></w:r>)"
@@ -221,7 +221,7 @@ TEST_F(PlacesTest, FieldCodeSpreadOverRunsIsRewrittenAndUpdated) {
 }
 
 TEST_F(PlacesTest, NestedFieldCodesStayIntact) {
-    PackageSpec s;
+    PackageContent s;
     s.body =
         R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> IF </w:instrText></w:r>)"
         R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> DOCPROPERTY Status </w:instrText></w:r>)"
@@ -258,7 +258,7 @@ namespace {
 // Every pass over a document that has none of these places: counters stay at
 // 0, nothing is logged, and the saved file has the same bytes.
 TEST_F(PlacesTest, DocumentWithoutAnyPlaceIsSavedByteIdentical) {
-    PackageSpec s;
+    PackageContent s;
     s.body = para("Plain old text") + "<w:sectPr/>";
     auto path = write(s);
     const std::string before = testing::readFile(path);

@@ -14,8 +14,8 @@ std::string hdr(const char* root, const std::string& text) {
 
 // Section 1 (paragraph sectPr) with a primary header, an empty first-page
 // header part and a footer; section 2 (body sectPr) with a header of its own.
-PackageSpec sections() {
-    PackageSpec s;
+PackageContent sections() {
+    PackageContent s;
     s.body =
         para("old body") +
         R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rH1"/>)"
@@ -89,7 +89,7 @@ size_t occurrences(const std::string& s, const std::string& what) {
 }
 
 TEST_F(PlacesTest, ShapePassEditsBothCopiesAndStopsAfterTheFirstWithFirstOnly) {
-    PackageSpec s;
+    PackageContent s;
     s.body = textBox("old one") + textBox("old two") + textBox("old three") + "<w:sectPr/>";
     open(s);
     Entry& e = row({u"old", u"new", true});
@@ -107,7 +107,7 @@ TEST_F(PlacesTest, ShapePassEditsBothCopiesAndStopsAfterTheFirstWithFirstOnly) {
 }
 
 TEST_F(PlacesTest, PictureBeforeATextBoxEndsTheShapePass) {
-    PackageSpec s;
+    PackageContent s;
     s.body = picture() + textBox("old box") + "<w:sectPr/>";
     open(s);
     Entry& e = row({u"old", u"new"});
@@ -118,7 +118,7 @@ TEST_F(PlacesTest, PictureBeforeATextBoxEndsTheShapePass) {
 }
 
 TEST_F(PlacesTest, InlineTextBoxesHaveTheirOwnPass) {
-    PackageSpec s;
+    PackageContent s;
     s.body = textBox("old floating") + textBox("old inline", false) + picture() + "<w:sectPr/>";
     open(s);
     Entry& e = row({u"old", u"new"});
@@ -133,10 +133,10 @@ TEST_F(PlacesTest, InlineTextBoxesHaveTheirOwnPass) {
 }
 
 TEST_F(PlacesTest, SubDocumentsCountedOnceAndSavedInTheirOwnFiles) {
-    PackageSpec sub;
+    PackageContent sub;
     sub.body = para("old one, old two") + para("old three") + "<w:sectPr/>";
     writeDocx(tmp / "Chapter 2.docx", sub);
-    PackageSpec master;
+    PackageContent master;
     master.body = para("Handbook") + R"(<w:subDoc r:id="rS"/>)" + "<w:sectPr/>";
     master.documentRels = {{"rS", "subDocument", "Chapter%202.docx", true}};
     open(master);

@@ -16,7 +16,7 @@ struct CustomProperty {
     std::string value;
 };
 
-struct DocxSpec {
+struct DocxContent {
     std::vector<std::string> paragraphs;
     std::string header;  // empty: none
     std::string footer;  // empty: none
@@ -58,7 +58,7 @@ inline void writeZip(const std::filesystem::path& path, const std::vector<std::p
     if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
 }
 
-inline void writeDocx(const std::filesystem::path& path, const DocxSpec& spec) {
+inline void writeDocx(const std::filesystem::path& path, const DocxContent& docContent) {
     const std::string W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     std::string types =
@@ -82,7 +82,7 @@ inline void writeDocx(const std::filesystem::path& path, const DocxSpec& spec) {
         R + "/settings\" Target=\"settings.xml\"/>";
     std::string sectPr = "<w:sectPr>";
     std::vector<std::pair<std::string, std::string>> parts;
-    if (!spec.header.empty()) {
+    if (!docContent.header.empty()) {
         types +=
             "<Override PartName=\"/word/header1.xml\" "
             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>";
@@ -91,9 +91,9 @@ inline void writeDocx(const std::filesystem::path& path, const DocxSpec& spec) {
         parts.push_back({"word/header1.xml",
                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:hdr "
                          "xmlns:w=\"" +
-                             W + "\">" + paragraphXml(spec.header) + "</w:hdr>"});
+                             W + "\">" + paragraphXml(docContent.header) + "</w:hdr>"});
     }
-    if (!spec.footer.empty()) {
+    if (!docContent.footer.empty()) {
         types +=
             "<Override PartName=\"/word/footer1.xml\" "
             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
@@ -102,10 +102,10 @@ inline void writeDocx(const std::filesystem::path& path, const DocxSpec& spec) {
         parts.push_back({"word/footer1.xml",
                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:ftr "
                          "xmlns:w=\"" +
-                             W + "\">" + paragraphXml(spec.footer) + "</w:ftr>"});
+                             W + "\">" + paragraphXml(docContent.footer) + "</w:ftr>"});
     }
     sectPr += "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
-    if (!spec.customProperties.empty()) {
+    if (!docContent.customProperties.empty()) {
         types +=
             "<Override PartName=\"/docProps/custom.xml\" "
             "ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/>";
@@ -115,7 +115,7 @@ inline void writeDocx(const std::filesystem::path& path, const DocxSpec& spec) {
             "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
             "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">";
         int pid = 2;
-        for (const auto& p : spec.customProperties) {
+        for (const auto& p : docContent.customProperties) {
             custom += "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"" + std::to_string(pid++) +
                       "\" name=\"" + xmlEscape(p.name) + "\"><vt:" + p.type + ">" + xmlEscape(p.value) +
                       "</vt:" + p.type + "></property>";
@@ -126,12 +126,13 @@ inline void writeDocx(const std::filesystem::path& path, const DocxSpec& spec) {
     rels += "</Relationships>";
     docRels += "</Relationships>";
     std::string body;
-    for (const auto& p : spec.paragraphs) body += paragraphXml(p);
+    for (const auto& p : docContent.paragraphs) body += paragraphXml(p);
     const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\"" +
                                  W + "\" xmlns:r=\"" + R + "\"><w:body>" + body + sectPr + "</w:body></w:document>";
     const std::string settings =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:settings xmlns:w=\"" + W + "\">" +
-        (spec.formsProtected ? "<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>" : "") + "</w:settings>";
+        (docContent.formsProtected ? "<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>" : "") +
+        "</w:settings>";
     parts.insert(parts.begin(), {{"[Content_Types].xml", types},
                                  {"_rels/.rels", rels},
                                  {"word/document.xml", document},

@@ -15,7 +15,7 @@
 namespace tarnwick {
 namespace {
 
-using testing::DocxSpec;
+using testing::DocxContent;
 using testing::readAll;
 using testing::readPart;
 using testing::TempFolder;
@@ -88,10 +88,10 @@ protected:
                                    u"Item-" + u16(std::to_string(app.Items().Count() + 1)));
         return *e;
     }
-    std::filesystem::path doc(const std::string& name, const DocxSpec& spec) {
+    std::filesystem::path doc(const std::string& name, const DocxContent& docContent) {
         auto p = dir / "docs" / name;
         std::filesystem::create_directories(p.parent_path());
-        writeDocx(p, spec);
+        writeDocx(p, docContent);
         return p;
     }
     std::u16string docPath(const std::string& name) { return dir.u16("docs/" + name); }
