@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/word/crypto/AgileEncryption.h"
-#include "engine/word/crypto/OfficeCrypto.h"
+#include "word/crypto/AgileEncryption.h"
+#include "word/crypto/OfficeCrypto.h"
 
 using namespace tarnwick::word::crypto;
 

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/RunFlags.h"
-#include "engine/WordConnector.h"
-#include "engine/word/Document.h"
-#include "engine/word/package/Package.h"
-#include "engine/word/package/Zip.h"
 #include "model/Entry.h"
+#include "run/RunFlags.h"
+#include "run/WordConnector.h"
+#include "word/Document.h"
+#include "word/package/Package.h"
+#include "word/package/Zip.h"
 
 namespace fs = std::filesystem;
 using namespace tarnwick;

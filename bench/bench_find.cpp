@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/word/find/Matcher.h"
-#include "engine/word/find/WordFormLexicon.h"
+#include "word/find/Matcher.h"
+#include "word/find/WordFormLexicon.h"
 
 using namespace tarnwick::word;
 using Clock = std::chrono::steady_clock;

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/word/package/Zip.h"
+#include "word/package/Zip.h"
 
 namespace fs = std::filesystem;
 using tarnwick::word::ZipArchive;

@@ -8,9 +8,9 @@
 #include "Progress.h"
 #include "app/Application.h"
 #include "app/Messages.h"
-#include "engine/FileSelection.h"
-#include "engine/RunFlags.h"
-#include "engine/WordConnector.h"
+#include "run/FileSelection.h"
+#include "run/RunFlags.h"
+#include "run/WordConnector.h"
 
 namespace tarnwick::cli {
 namespace {

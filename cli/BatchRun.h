@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "RunReport.h"
-#include "engine/RunSettings.h"
+#include "run/RunSettings.h"
 
 namespace tarnwick {
 class Application;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 
 namespace tarnwick::cli {
 

@@ -19,10 +19,10 @@
 #include "RunReport.h"
 #include "Sources.h"
 #include "app/Application.h"
-#include "engine/FileSelection.h"
-#include "engine/RunFlags.h"
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 #include "localisation/LanguageMessages.h"
+#include "run/FileSelection.h"
+#include "run/RunFlags.h"
 
 #ifndef TARNWICK_VERSION
 #define TARNWICK_VERSION "0.0.0"

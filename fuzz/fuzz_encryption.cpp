@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/word/EngineError.h"
-#include "engine/word/crypto/CompoundFile.h"
-#include "engine/word/crypto/OfficeCrypto.h"
+#include "word/EngineError.h"
+#include "word/crypto/CompoundFile.h"
+#include "word/crypto/OfficeCrypto.h"
 
 using namespace tarnwick::word;
 

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/word/EngineError.h"
-#include "engine/word/objects/Bookmarks.h"
-#include "engine/word/objects/FieldCode.h"
-#include "engine/word/objects/FieldUpdate.h"
-#include "engine/word/objects/Fields.h"
-#include "engine/word/objects/FormFields.h"
-#include "engine/word/objects/Hyperlinks.h"
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
+#include "word/EngineError.h"
+#include "word/objects/Bookmarks.h"
+#include "word/objects/FieldCode.h"
+#include "word/objects/FieldUpdate.h"
+#include "word/objects/Fields.h"
+#include "word/objects/FormFields.h"
+#include "word/objects/Hyperlinks.h"
 
 using namespace tarnwick::word;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "project/ProjectFile.h"
 
 // Error lines of damaged inputs go nowhere: neither folder can be written.

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/ErrorLog.h"
+#include "base/ErrorLog.h"
 #include "lists/ListLayout.h"
 #include "lists/workbook/Workbook.h"
 

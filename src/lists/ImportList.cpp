@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ErrorLog.h"
+#include "base/ErrorLog.h"
 #include "lists/workbook/Workbook.h"
 
 namespace tarnwick {

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "app/Application.h"
-#include "app/Paths.h"
-#include "engine/word/text/Utf.h"
+#include "base/Paths.h"
+#include "base/Utf.h"
 
 namespace tarnwick {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/Placeholders.h"
 

@@ -2,7 +2,7 @@
 
 #include <unicode/unistr.h>
 
-#include "app/ErrorLog.h"
+#include "base/ErrorLog.h"
 
 namespace tarnwick {
 namespace {

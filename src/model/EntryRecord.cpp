@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "app/ErrorLog.h"
+#include "base/ErrorLog.h"
 #include "model/Entries.h"
 #include "model/PropertyBag.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 
 namespace tarnwick {
 namespace {

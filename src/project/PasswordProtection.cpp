@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Paths.h"
-#include "engine/word/text/Utf.h"
+#include "base/Paths.h"
+#include "base/Utf.h"
 
 namespace tarnwick {
 namespace {

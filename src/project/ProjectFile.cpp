@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "app/ErrorLog.h"
-#include "app/Paths.h"
+#include "base/ErrorLog.h"
+#include "base/Paths.h"
 #include "lists/workbook/AtomicFile.h"
 #include "lists/workbook/Workbook.h"
 #include "project/PasswordProtection.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "CliRunner.h"
-#include "engine/word/crypto/OfficeCrypto.h"
 #include "run/DocxBuilder.h"
 #include "run/TempFolder.h"
+#include "word/crypto/OfficeCrypto.h"
 
 namespace tarnwick {
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "CliRunner.h"
-#include "engine/word/Application.h"
 #include "run/DocxBuilder.h"
 #include "run/TempFolder.h"
+#include "word/Application.h"
 
 namespace tarnwick {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorLog.h"
-#include "app/Paths.h"
-#include "engine/word/text/Utf.h"
+#include "base/ErrorLog.h"
+#include "base/Paths.h"
+#include "base/Utf.h"
 #include "model/Entries.h"
 #include "support/TempFolder.h"
 

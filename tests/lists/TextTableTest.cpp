@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 
 namespace tarnwick::workbook {
 namespace {

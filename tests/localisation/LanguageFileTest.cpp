@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
-#include "app/Paths.h"
-#include "engine/word/text/Utf.h"
+#include "base/Paths.h"
+#include "base/Utf.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {

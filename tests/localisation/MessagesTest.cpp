@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "app/Application.h"
-#include "app/Paths.h"
 #include "app/RecordingMessages.h"
+#include "base/Paths.h"
 #include "localisation/LanguageMessages.h"
 #include "localisation/Placeholders.h"
 #include "support/TempFolder.h"

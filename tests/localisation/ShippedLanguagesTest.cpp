@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/Placeholders.h"
 #include "support/TempFolder.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/ErrorLog.h"
-#include "app/Paths.h"
+#include "base/ErrorLog.h"
+#include "base/Paths.h"
 #include "model/Entries.h"
 #include "model/PropertyBag.h"
 #include "support/TempFolder.h"

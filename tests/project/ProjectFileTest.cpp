@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/Paths.h"
-#include "engine/word/text/Utf.h"
+#include "base/Paths.h"
+#include "base/Utf.h"
 #include "project/PasswordProtection.h"
 #include "support/TempFolder.h"
 

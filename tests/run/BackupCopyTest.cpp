@@ -1,4 +1,4 @@
-#include "engine/BackupCopy.h"
+#include "run/BackupCopy.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

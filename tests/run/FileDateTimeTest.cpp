@@ -1,4 +1,4 @@
-#include "engine/FileDateTime.h"
+#include "run/FileDateTime.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/FileSelection.h"
+#include "run/FileSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/OwnerFiles.h"
+#include "run/OwnerFiles.h"
 
 #include <gtest/gtest.h>
 

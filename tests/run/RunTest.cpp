@@ -8,9 +8,9 @@
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/Messages.h"
-#include "engine/RunFlags.h"
-#include "engine/WordConnector.h"
-#include "engine/word/crypto/OfficeCrypto.h"
+#include "run/RunFlags.h"
+#include "run/WordConnector.h"
+#include "word/crypto/OfficeCrypto.h"
 
 namespace tarnwick {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/Paths.h"
-#include "engine/word/text/Utf.h"
+#include "base/Paths.h"
+#include "base/Utf.h"
 
 namespace tarnwick::testing {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "WordTestSupport.h"
-#include "engine/word/Document.h"
-#include "engine/word/EngineError.h"
-#include "engine/word/package/Zip.h"
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
+#include "word/Document.h"
+#include "word/EngineError.h"
+#include "word/package/Zip.h"
 
 namespace tarnwick::word::test {
 namespace {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "WordTestSupport.h"
-#include "engine/RunFlags.h"
-#include "engine/WordConnector.h"
-#include "engine/word/Document.h"
-#include "engine/word/EngineError.h"
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 #include "model/Entry.h"
+#include "run/RunFlags.h"
+#include "run/WordConnector.h"
+#include "word/Document.h"
+#include "word/EngineError.h"
 
 namespace tarnwick::word::test {
 namespace {

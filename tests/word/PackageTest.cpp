@@ -7,11 +7,11 @@
 #include <csignal>
 
 #include "WordTestSupport.h"
-#include "engine/word/Application.h"
-#include "engine/word/EngineError.h"
-#include "engine/word/package/Package.h"
-#include "engine/word/package/Zip.h"
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
+#include "word/Application.h"
+#include "word/EngineError.h"
+#include "word/package/Package.h"
+#include "word/package/Zip.h"
 
 namespace tarnwick::word::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "WordTestSupport.h"
-#include "engine/word/Document.h"
-#include "engine/word/EngineError.h"
+#include "word/Document.h"
+#include "word/EngineError.h"
 
 namespace tarnwick::word::test {
 namespace {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "WordTestSupport.h"
-#include "engine/word/Document.h"
-#include "engine/word/EngineError.h"
-#include "engine/word/package/Package.h"
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
+#include "word/Document.h"
+#include "word/EngineError.h"
+#include "word/package/Package.h"
 
 namespace tarnwick::word::test {
 namespace {

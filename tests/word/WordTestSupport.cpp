@@ -4,8 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/word/package/Package.h"
-#include "engine/word/package/Zip.h"
+#include "word/package/Package.h"
+#include "word/package/Zip.h"
 
 namespace tarnwick::word::test {
 

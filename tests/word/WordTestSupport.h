@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/word/Document.h"
+#include "word/Document.h"
 
 namespace tarnwick::word::test {
 

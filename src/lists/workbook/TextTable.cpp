@@ -1,6 +1,6 @@
 #include "lists/workbook/TextTable.h"
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 
 namespace tarnwick::workbook {
 namespace {

@@ -1,6 +1,6 @@
 #include "lists/workbook/XlsReader.h"
 
-#include "engine/word/GsfSupport.h"
+#include "base/GsfSupport.h"
 
 #include <fcntl.h>
 #include <freexl.h>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 
 namespace tarnwick::workbook {
 namespace {
@@ -63,7 +63,7 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 // The workbook stream of the compound file ("Workbook" in BIFF8, "Book" in BIFF5).
 std::vector<uint8_t> workbookStream(const std::filesystem::path& path) {
     constexpr gsf_off_t kMaxStream = 256 << 20;
-    word::ensureGsfReady();
+    ensureGsfReady();
     GObjectRef<GsfInput> input(gsf_input_stdio_new(path.c_str(), nullptr));
     if (!input.p) return {};
     GObjectRef<GsfInfile> ole(gsf_infile_msole_new(input.p, nullptr));

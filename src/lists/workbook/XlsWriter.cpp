@@ -1,6 +1,6 @@
 #include "lists/workbook/XlsWriter.h"
 
-#include "engine/word/GsfSupport.h"
+#include "base/GsfSupport.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -416,7 +416,7 @@ std::optional<WorkbookError> encodeXls(const Sheet& sheet, std::vector<uint8_t>&
     std::vector<uint8_t> stream;
     if (auto err = encodeBiff8(sheet, stream)) return err;
 
-    word::ensureGsfReady();
+    ensureGsfReady();
     GsfOutput* sink = gsf_output_memory_new();
     GsfOutfile* ole = gsf_outfile_msole_new(sink);
     bool ok = ole != nullptr;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 
 namespace tarnwick::workbook {
 namespace {

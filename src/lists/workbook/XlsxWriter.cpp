@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/word/text/Utf.h"
+#include "base/Utf.h"
 #include "lists/workbook/AtomicFile.h"
 
 namespace tarnwick::workbook {

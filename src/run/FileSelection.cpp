@@ -1,0 +1,187 @@
+#include "run/FileSelection.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "base/ErrorLog.h"
+#include "base/Utf.h"
+#include "model/clsProjectWord.h"
+
+namespace tarnwick {
+namespace fs = std::filesystem;
+
+namespace {
+
+RoutineLog moduleLog(const char* routine) {
+    return RoutineLog(routine, Origin::Module, "modTarnwick");
+}
+
+std::u16string upper(std::u16string_view s) {
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()));
+    u.toUpper(icu::Locale::getRoot());
+    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<size_t>(u.length()));
+}
+
+std::vector<std::u16string> splitAt(std::u16string_view text, std::u16string_view separator) {
+    std::vector<std::u16string> pieces;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find(separator, from);
+        if (at == std::u16string_view::npos) {
+            pieces.emplace_back(text.substr(from));
+            return pieces;
+        }
+        pieces.emplace_back(text.substr(from, at - from));
+        from = at + separator.size();
+    }
+}
+
+void removeAll(std::u16string& s, std::u16string_view what) {
+    for (size_t at = s.find(what); at != std::u16string::npos; at = s.find(what, at)) s.erase(at, what.size());
+}
+
+}  // namespace
+
+fs::path toPath(const std::u16string& vPath) {
+    return fs::path(text::toUtf8(vPath));
+}
+
+std::u16string fromPath(const fs::path& path) {
+    return text::fromUtf8(path.native());
+}
+
+std::u16string fileNameOf(const std::u16string& vPath) {
+    size_t slash = vPath.rfind(u'/');
+    return slash == std::u16string::npos ? vPath : vPath.substr(slash + 1);
+}
+
+bool isOwnerFileName(std::u16string_view name) {
+    return name.size() >= 2 && name.substr(0, 2) == u"~$";
+}
+
+std::u16string GetFileExts(const std::u16string& vPath) {
+    std::u16string name = fileNameOf(vPath);
+    size_t dot = name.rfind(u'.');
+    return dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
+}
+
+bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern) {
+    auto log = moduleLog("CheckFileExt");
+    try {
+        log.step(10);
+        const std::u16string ext = upper(GetFileExts(vPath));
+        log.step(20);
+        const auto pieces = splitAt(vPattern, vPattern.find(u';') != std::u16string::npos ? u";" : u"*.");
+        log.step(30);
+        bool found = false;
+        for (std::u16string piece : pieces) {
+            if (piece.empty()) continue;
+            removeAll(piece, u"*.");
+            if (upper(piece) == ext) found = true;
+        }
+        return found;
+    } catch (const std::exception& e) {
+        log.fail(e);
+        return false;
+    }
+}
+
+std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vListFile) {
+    auto log = moduleLog("GetFilePaths");
+    try {
+        log.step(10);
+        std::ifstream in(toPath(vListFile), std::ios::binary);
+        if (!in) throw std::runtime_error("File not found");
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) return std::nullopt;
+        log.step(20);
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+        const std::u16string text = text::fromUtf8OrCp1252(bytes);
+        log.step(30);
+        std::vector<std::u16string> kept;
+        size_t from = 0;
+        while (from <= text.size()) {
+            size_t end = text.find_first_of(u"\r\n", from);
+            if (end == std::u16string::npos) end = text.size();
+            std::u16string line = text.substr(from, end - from);
+            if (CheckFileExt(line, std::u16string(kListFileExtensions))) kept.push_back(std::move(line));
+            if (end == text.size()) break;
+            from = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+        }
+        log.step(40);
+        if (kept.empty()) return std::nullopt;
+        return kept;
+    } catch (const std::exception& e) {
+        log.fail(e);
+        return std::nullopt;
+    }
+}
+
+FolderListing listFolder(const std::u16string& vFolder) {
+    FolderListing listing;
+    std::vector<fs::path> files, folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(toPath(vFolder))) {
+        std::error_code ec;
+        const fs::file_status link = entry.symlink_status(ec);
+        if (ec) continue;
+        if (fs::is_directory(link)) {
+            folders.push_back(entry.path());
+        } else if (!fs::is_symlink(link) || !fs::is_directory(entry.status(ec))) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    for (const auto& p : files) listing.files.push_back(fromPath(p));
+    for (const auto& p : folders) listing.subfolders.push_back(fromPath(p));
+    return listing;
+}
+
+namespace {
+
+void planFolder(const std::u16string& folder, const clsProjectWord& project, std::vector<RunItem>& items,
+                int32_t& totalFiles) {
+    FolderListing listing;
+    try {
+        listing = listFolder(folder);
+    } catch (const std::exception&) {
+        return;  // the processing walk logs it
+    }
+    for (const auto& file : listing.files) {
+        if (!CheckFileExt(file, project.FileType)) continue;
+        const bool owner = isOwnerFileName(fileNameOf(file));
+        items.push_back({file, owner});
+        if (!owner) ++totalFiles;
+    }
+    if (!project.IncudeSubFolder) return;
+    for (const auto& sub : listing.subfolders) planFolder(sub, project, items, totalFiles);
+}
+
+}  // namespace
+
+std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles) {
+    totalFiles = 0;
+    std::vector<RunItem> items;
+    if (project.IsScanFolder) {
+        planFolder(project.StartFolder, project, items, totalFiles);
+        return items;
+    }
+    auto paths = GetFilePaths(project.GetFileNameFromTextFile);
+    if (!paths) return std::nullopt;
+    for (const auto& path : *paths) {
+        std::error_code ec;
+        const auto size = fs::file_size(toPath(path), ec);
+        if (!ec && size > 0) {
+            items.push_back({path, false});
+            ++totalFiles;
+        }
+    }
+    return items;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,154 @@
+#include <string>
+
+#include "app/Application.h"
+#include "base/ErrorLog.h"
+#include "base/Utf.h"
+#include "run/BackupCopy.h"
+#include "run/FileDateTime.h"
+#include "run/FileSelection.h"
+#include "run/OwnerFiles.h"
+#include "run/RunFlags.h"
+#include "run/WordConnector.h"
+#include "word/Application.h"
+#include "word/Document.h"
+#include "word/Section.h"
+#include "word/objects/PropertyText.h"
+
+namespace tarnwick {
+
+namespace {
+
+RoutineLog replaceFileLog() {
+    return RoutineLog("ReplaceFile", Origin::ClassModule, "WordConnector", true);
+}
+
+const std::u16string& firstNotEmpty(const std::u16string& a, const std::u16string& b, const std::u16string& c) {
+    return !a.empty() ? a : !b.empty() ? b : c;
+}
+
+// Puts the run's search-only flag back however the pass ends.
+class SearchOnlyScope {
+public:
+    SearchOnlyScope() : mSaved(gSearchOnly) { gSearchOnly = true; }
+    ~SearchOnlyScope() { gSearchOnly = mSaved; }
+
+private:
+    bool mSaved;
+};
+
+void runPlaces(WordConnector& connector, Entry& entry, bool updateFields) {
+    if (entry.Body) connector.FindAndReplaceinbody(entry);
+    if (entry.Header) connector.FindAndReplaceHeader(entry);
+    if (entry.Footer) connector.FindAndReplaceFooter(entry);
+    if (entry.InsideHyperlinkAddresses) connector.FindAndReplaceHyperLink(entry);
+    if (entry.InsideSubDocuments) {
+        {
+            SearchOnlyScope countOnly;
+            connector.FindAndReplaceSubdocument1(entry);
+        }
+        connector.FindAndReplaceSubdocuments(entry);
+    }
+    if (entry.ShapeTextBoxes) connector.FindAndReplaceShape(entry);
+    if (entry.InlineShapestextBoxes) connector.FindAndReplaceInlineShapes(entry);
+    if (entry.BuiltinProperties) connector.FindAndReplaceBuiltinProperties(entry);
+    if (entry.CustomProperties) connector.FindAndReplaceCustomProperties(entry);
+    if (entry.BookmarksName) connector.findReplaceBookMarkName(entry);
+    if (entry.DropdownChoices) connector.FindAndReplaceFormDropList(entry);
+    if (entry.InsideFildCode) connector.FindReplaceCodes(entry, updateFields);
+}
+
+// The amount of a revision update: the whole text must read as a number
+// (blanks around it allowed); anything else turns the update off.
+std::optional<double> revisionAmount(const std::u16string& propertyBy) {
+    return word::proptext::parseNumber(word::proptext::trimBoth(propertyBy));
+}
+
+}  // namespace
+
+void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries,
+                                int32_t& processedCount) {
+    auto log = replaceFileLog();
+    const clsProjectWord& project = vapp.CurrentProject();
+    mFailureReason.clear();
+    try {
+        log.step(10);
+        if (project.BackUpMode) writeBackup(vFilePath);
+        log.step(20);
+        const std::u16string& openPassword =
+            firstNotEmpty(project.PasswordForOpen, project.PasswordForUnprotect, mSettings.fallbackPassword);
+        log.step(30);
+        const std::u16string& writePassword =
+            firstNotEmpty(project.PasswordForUnprotect, project.PasswordForOpen, mSettings.fallbackPassword);
+        log.step(40);
+        const FileTimes times = GetFileDateTime(vFilePath);
+        log.step(50);
+        if (!mWordApp) mWordApp = std::make_unique<word::Application>();
+        mDocument = &mWordApp->Documents().Open(vFilePath, openPassword, writePassword);
+        log.step(60);
+        gFileFailed = false;
+        log.step(70);
+        if (!gSearchOnly) {
+            const std::u16string ownerFile = ownerFileOf(vFilePath);
+            if (mDocument->ReadOnly() || !ownerFile.empty()) {
+                mWordApp->Documents().Close(*mDocument);
+                mDocument = nullptr;
+                if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
+                gFileFailed = true;
+                mFailureReason = ownerFile.empty()
+                                     ? u"The document is read-only"
+                                     : u"The document is open in another program (" + fileNameOf(ownerFile) + u")";
+                ++processedCount;
+                AddChangedFilePath(vFilePath, processedCount, vEntries);
+                return;
+            }
+        }
+        log.step(80);
+        word::Section* first = nullptr;
+        bool protectedForForms = false;
+        if (mDocument->format() == word::DocumentFormat::Package) {
+            first = &mDocument->Sections(1);
+            protectedForForms = first->ProtectedForForms();
+            first->ProtectedForForms(false);
+        }
+        log.step(90);
+        for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave);
+        log.step(100);
+        if (!gSearchOnly) {
+            if (auto amount = revisionAmount(project.Propertyby))
+                UpdateISO9001Version(project.RevisonDocPropertName, *amount);
+        }
+        // Saved before the document is reported: a document whose save fails
+        // is reported among the errors only, never first as processed.
+        log.step(110);
+        if (first) first->ProtectedForForms(protectedForForms);
+        log.step(120);
+        if (!gSearchOnly) mDocument->Save();
+        log.step(130);
+        AddChangedFilePath(vFilePath, processedCount, vEntries);
+        log.step(140);
+        vEntries.clearAllCounters();
+        log.step(150);
+        ++processedCount;
+        log.step(160);
+        mWordApp->Documents().Close(*mDocument);
+        mDocument = nullptr;
+        log.step(170);
+        if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
+    } catch (const std::exception& e) {
+        if (mDocument) {
+            // Dropped unsaved: the file on disk is as it was.
+            try {
+                mWordApp->Documents().Close(*mDocument);
+            } catch (...) {
+            }
+            mDocument = nullptr;
+        }
+        gFileFailed = true;
+        mFailureReason = text::fromUtf8(e.what());
+        if (mFailureReason.empty()) mFailureReason = u"The document could not be processed";
+        AddChangedFilePath(vFilePath, processedCount, vEntries);
+        log.fail(e);
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,99 @@
+// One search/replace row applied to one range: count the occurrences, then
+// (unless the run only searches) replace them, all or the first only.
+#include <climits>
+
+#include "base/ErrorLog.h"
+#include "run/RunFlags.h"
+#include "run/WordConnector.h"
+#include "word/EngineError.h"
+#include "word/Find.h"
+#include "word/Range.h"
+
+namespace tarnwick {
+namespace {
+
+bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
+    RoutineLog log("SearchAndReplace11", Origin::ClassModule, "WordConnector", true);
+    try {
+        log.step(10);
+        const int32_t start = rang.Start();
+        const int32_t end = rang.End();
+
+        log.step(20);
+        word::Find& find = rang.Find();
+        find.Text(vEntry.FindWhat);
+        find.Replacement().Text(vEntry.ReplaceWith);
+        find.Forward(true);
+        find.Wrap(word::wdFindStop);
+        find.Format(false);
+        find.MatchWildcards(false);
+        find.MatchSoundsLike(false);
+        find.MatchAllWordForms(false);
+
+        log.step(30);
+        if (vEntry.SearchType == u"Find All Word Form") {
+            find.MatchAllWordForms(true);
+        } else if (equalsIgnoringCase(vEntry.SearchType, u"Use Wildcards")) {
+            find.MatchWildcards(true);
+        } else if (vEntry.SearchType == u"Sound Like") {
+            find.MatchSoundsLike(true);
+        }
+
+        log.step(40);
+        find.MatchCase(vEntry.MatchCase);
+        find.MatchWholeWord(vEntry.FindWholeWordOnly);
+
+        // Count: each hit moves the range onto it and the next call searches on to the story's end.
+        log.step(50);
+        mFoundCount = 0;
+        bool hit = find.Execute();
+        while (hit) {
+            if (mFoundCount == INT32_MAX)
+                throw word::EngineError(word::kErrGeneric, "Too many occurrences in one range.");
+            mFoundCount += 1;
+            hit = find.Execute();
+            if (vEntry.ReplaceFirstOnly && !gSearchOnly) break;
+        }
+
+        log.step(60);
+        rang.Start(start);
+        rang.End(end);
+
+        log.step(70);
+        rang.Collapse(word::wdCollapseStart);
+
+        log.step(80);
+        if (!gSearchOnly) {
+            if (vEntry.ReplaceFirstOnly) {
+                if (find.Execute(word::wdReplaceOne)) {
+                    rang.Start(start);
+                    rang.End(end + static_cast<int32_t>(vEntry.ReplaceWith.size()) -
+                             static_cast<int32_t>(vEntry.FindWhat.size()));
+                }
+            } else {
+                find.Execute(word::wdReplaceAll);
+            }
+        }
+
+        log.step(90);
+        return mFoundCount;
+    } catch (const std::exception& e) {
+        log.fail(e);
+        return 0;
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,190 @@
+// The places of a document that are text of its own: the body, the headers
+// and footers of section 1, the text of floating shapes, of inline text
+// boxes, and the sub-documents of a master document.
+#include <algorithm>
+#include <vector>
+
+#include "base/ErrorLog.h"
+#include "run/PlaceSupport.h"
+#include "run/RunFlags.h"
+#include "run/WordConnector.h"
+#include "word/Document.h"
+#include "word/EngineError.h"
+#include "word/Section.h"
+#include "word/Story.h"
+#include "word/objects/Shapes.h"
+#include "word/objects/Subdocuments.h"
+
+namespace tarnwick {
+namespace {
+
+// The document of the pass; a pass without one fails like any other failing call.
+word::Document& documentOf(word::Document* document) {
+    if (!document) throw word::EngineError(word::kErrGeneric, "No document is open.");
+    return *document;
+}
+
+RoutineLog placeLog(const char* routine) {
+    return RoutineLog(routine, Origin::ClassModule, "WordConnector", true);
+}
+
+bool hasSections(word::Document& document) {
+    return document.format() == word::DocumentFormat::Package;
+}
+
+}  // namespace
+
+void WordConnector::FindAndReplaceinbody(Entry& vEntry) {
+    auto log = placeLog("FindAndReplaceinbody");
+    try {
+        word::Document& document = documentOf(mDocument);
+        // Step 10 collapses the sub-documents; here their text is never part of the main story.
+        log.step(20);
+        word::Range range = document.Range();
+        log.step(30);
+        places::addCount(vEntry.counts().BodyCount, SearchAndReplace11(range, vEntry));
+    } catch (const std::exception& e) {
+        log.fail(e);
+    }
+}
+
+namespace {
+
+// One pass over the three headers or footers of section 1. A part that two
+// kinds share is searched once.
+template <class Search>
+void headersOrFooters(word::Document& document, bool headers, int32_t& counter, RoutineLog& log, Search&& search) {
+    if (!hasSections(document)) return;
+    log.step(10);
+    word::HeadersFooters& all = headers ? document.Sections(1).Headers() : document.Sections(1).Footers();
+    const int k = all.Count();
+    std::vector<word::Story*> searched;
+    for (int i = 1; i <= k; ++i) {
+        log.step(20);
+        word::HeaderFooter& item = all.Item(i);
+        if (item.story() && std::find(searched.begin(), searched.end(), item.story()) != searched.end()) continue;
+        word::Range range = item.Range();
+        if (range.Text().empty()) continue;
+        if (item.story()) searched.push_back(item.story());
+        log.step(30);
+        places::addCount(counter, search(range));
+    }
+}
+
+}  // namespace
+
+void WordConnector::FindAndReplaceHeader(Entry& vEntry) {
+    auto log = placeLog("FindAndReplaceHeader");
+    try {
+        word::Document& document = documentOf(mDocument);
+        headersOrFooters(document, true, vEntry.counts().HeaderCount, log,
+                         [&](word::Range& r) { return SearchAndReplace11(r, vEntry); });
+    } catch (const std::exception& e) {
+        log.fail(e);
+    }
+}
+
+void WordConnector::FindAndReplaceFooter(Entry& vEntry) {
+    auto log = placeLog("FindAndReplaceFooter");
+    try {
+        word::Document& document = documentOf(mDocument);
+        headersOrFooters(document, false, vEntry.counts().FooterCount, log,
+                         [&](word::Range& r) { return SearchAndReplace11(r, vEntry); });
+    } catch (const std::exception& e) {
+        log.fail(e);
+    }
+}
+
+void WordConnector::FindAndReplaceShape(Entry& vEntry) {
+    auto log = placeLog("FindAndReplaceShape");
+    try {
+        word::Document& document = documentOf(mDocument);
+        log.step(10);
+        word::Shapes shapes(document);
+        const int k = shapes.Count();
+        for (int i = 1; i <= k; ++i) {
+            // A shape without a text frame fails here and ends the pass.
+            log.step(20);
+            word::Range range = shapes.TextRange(i);
+            log.step(30);
+            places::addCount(vEntry.counts().ShapeTextCount, SearchAndReplace11(range, vEntry));
+            log.step(40);
+            if (vEntry.ReplaceFirstOnly && vEntry.counts().ShapeTextCount > 0) break;
+        }
+    } catch (const std::exception& e) {
+        log.fail(e);
+    }
+}
+
+void WordConnector::FindAndReplaceInlineShapes(Entry& vEntry) {
+    auto log = placeLog("FindAndReplaceInlineShapes");
+    try {
+        word::Document& document = documentOf(mDocument);
+        log.step(10);
+        word::InlineShapes shapes(document);
+        const int k = shapes.Count();
+        for (int i = 1; i <= k; ++i) {
+            // Only inline text boxes have text of their own; pictures are passed over.
+            log.step(20);
+            if (shapes.item(i).frame != word::ShapeList::Frame::Text) continue;
+            word::Range range = shapes.TextRange(i);
+            log.step(30);
+            places::addCount(vEntry.counts().InlineShapeTextCount, SearchAndReplace11(range, vEntry));
+            log.step(40);
+            if (vEntry.ReplaceFirstOnly && vEntry.counts().InlineShapeTextCount > 0) break;
+        }
+    } catch (const std::exception& e) {
+        log.fail(e);
+    }
+}
+
+void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry) {
+    auto log = placeLog("FindAndReplaceSubdocument1");
+    try {
+        word::Document& document = documentOf(mDocument);
+        log.step(10);
+        word::Subdocuments subdocuments(document);
+        if (subdocuments.Count() <= 0) return;
+        log.step(20);
+        subdocuments.Expanded(true);
+        // The caller has made this a search-only pass: each sub-document is
+        // searched where it is, nothing is copied anywhere and nothing changes.
+        log.step(30);
+        const int k = subdocuments.Count();
+        for (int i = 1; i <= k; ++i) {
+            log.step(40);
+            word::Range range = subdocuments.Range(i);
+            log.step(50);
+            places::addCount(vEntry.counts().SubDocumentCount, SearchAndReplace11(range, vEntry));
+        }
+    } catch (const std::exception& e) {
+        log.fail(e);
+    }
+}
+
+void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
+    auto log = placeLog("FindAndReplaceSubdocuments");
+    try {
+        word::Document& document = documentOf(mDocument);
+        log.step(10);
+        word::Subdocuments subdocuments(document);
+        subdocuments.Expanded(true);
+        const int k = subdocuments.Count();
+        for (int i = 1; i <= k; ++i) {
+            log.step(20);
+            word::Document& sub = subdocuments.Item(i);
+            // A sub-document that may not be written is left as it is, as Word leaves a locked one.
+            if (!gSearchOnly && sub.ReadOnly()) continue;
+            word::Range range = sub.Range();
+            const std::u16string before = range.Text();
+            log.step(30);
+            SearchAndReplace11(range, vEntry);
+            log.step(40);
+            if (!gSearchOnly && sub.Range().Text() != before) sub.Save();
+        }
+    } catch (const std::exception& e) {
+        log.fail(e);
+    }
+}
+
+}  // namespace tarnwick

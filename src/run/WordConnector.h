@@ -1,0 +1,121 @@
+#pragma once
+// The engine of a run: walks the documents, processes each one for every
+// row and place, and reports each document through FileStatusChanged.
+//
+// Implementation is spread over files by concern:
+//   WordConnector.cpp      run driver (StartReplace, CheckWord, AddChangedFilePath)
+//   ReplaceFile.cpp        one document
+//   SearchAndReplace11.cpp one row on one range
+//   StoryPlaces.cpp        body, headers, footers, shapes, inline shapes, sub-documents
+//   PropertyPlaces.cpp     hyperlinks, properties, bookmark names, drop-downs, field codes
+//   RevisionProperty.cpp   UpdateISO9001Version
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/Entries.h"
+#include "run/RunSettings.h"
+
+namespace tarnwick {
+
+class Application;
+class Messages;
+
+namespace word {
+class Application;
+class Document;
+class Range;
+}  // namespace word
+
+// Receives the report of each document (twice per document, see the run driver).
+class FileStatusListener {
+public:
+    virtual ~FileStatusListener() = default;
+    // vstatus: 1 = processed (changed or not), see the run driver for the others.
+    virtual void FileStatusChanged(const std::u16string& vFileName, int32_t vCurFileCount, int vstatus,
+                                   Entries& vEntries) = 0;
+};
+
+class WordConnector {
+public:
+    WordConnector();
+    ~WordConnector();
+    WordConnector(const WordConnector&) = delete;
+    WordConnector& operator=(const WordConnector&) = delete;
+
+    // --- run driver -------------------------------------------------------
+    void StartReplace(Application& vapp, Entries& vEntries);
+    void CheckWord();
+    void AddChangedFilePath(const std::u16string& path, int32_t& processedCount, Entries& vEntries);
+    void ReplaceFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries, int32_t& processedCount);
+    void UpdateISO9001Version(const std::u16string& PropertName, double incriment);
+
+    int32_t totalFiles = 0;
+    int32_t FoundFileCount = 0;  // matching files counted by getFilesCount
+    int32_t ProcessedCount = 0;  // documents finished so far in this run
+
+    // --- file selection walks ---------------------------------------------------
+    int32_t getFilesCount(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
+    void getFolders(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
+
+    // The per-file sequence of both document sources: process, report, clear
+    // the counters. Public so that a run split over several workers (each with
+    // its own connector) takes its documents one by one.
+    void processFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
+    // An owner file of a matching type: reported among the errors, not processed.
+    void reportOwnerFile(const std::u16string& vFilePath, Entries& vEntries);
+
+    void setRunSettings(const RunSettings& settings) { mSettings = settings; }
+    const RunSettings& runSettings() const { return mSettings; }
+    // Why the document being reported failed (empty when it did not); valid
+    // while FileStatusChanged runs.
+    const std::u16string& failureReason() const { return mFailureReason; }
+
+    // Front-end hooks.
+    void setListener(FileStatusListener* listener) { mListener = listener; }
+    // "Let waiting window events run": the window pumps its events, the command line checks for an interrupt.
+    void setYield(std::function<void()> yield) { mYield = std::move(yield); }
+    void setMessages(Messages* messages) { mMessages = messages; }
+
+    // --- one row on one range ----------------------------------------------
+    int32_t SearchAndReplace11(word::Range& rang, Entry& vEntry);
+
+    // --- story places --------------------------------------------------------
+    void FindAndReplaceinbody(Entry& vEntry);
+    void FindAndReplaceHeader(Entry& vEntry);
+    void FindAndReplaceFooter(Entry& vEntry);
+    void FindAndReplaceShape(Entry& vEntry);
+    void FindAndReplaceInlineShapes(Entry& vEntry);
+    void FindAndReplaceSubdocument1(Entry& vEntry);
+    void FindAndReplaceSubdocuments(Entry& vEntry);
+
+    // --- property-like places -------------------------------------------------
+    void FindAndReplaceHyperLink(Entry& vEntry);
+    void FindAndReplaceBuiltinProperties(Entry& vEntry);
+    void FindAndReplaceCustomProperties(Entry& vEntry);
+    void findReplaceBookMarkName(Entry& vEntry);
+    void FindAndReplaceFormDropList(Entry& vEntry);
+    void FindReplaceCodes(Entry& vEntry, bool UpdateFlag);
+
+    // The document being processed (tests set it to run one pass on one document).
+    word::Document* document() const { return mDocument; }
+    void setDocument(word::Document* document) { mDocument = document; }
+
+private:
+    word::Document* mDocument = nullptr;
+    std::unique_ptr<word::Application> mWordApp;
+    int32_t mFoundCount = 0;
+    FileStatusListener* mListener = nullptr;
+    std::function<void()> mYield;
+    Messages* mMessages = nullptr;
+    RunSettings mSettings;
+    std::u16string mFailureReason;
+
+    void letEventsRun();
+    void endWord();
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,249 @@
+#include "word/Find.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "word/EngineError.h"
+#include "word/Range.h"
+#include "word/Story.h"
+#include "word/find/Matcher.h"
+
+namespace tarnwick::word {
+namespace {
+
+// The first match in [from, to) that no barrier cuts; empty matches are passed over.
+std::optional<Match> firstIn(const Story& story, const Matcher& m, std::u16string_view text, uint32_t from,
+                             uint32_t to) {
+    while (from < to) {
+        auto [a, b] = story.firstWindow(from, to);
+        size_t pos = a;
+        while (pos < b) {
+            std::optional<Match> hit = m.find(text, pos, b);
+            if (!hit) break;
+            if (hit->length == 0) {
+                pos = hit->start + 1;
+                continue;
+            }
+            return hit;
+        }
+        from = b;
+    }
+    return std::nullopt;
+}
+
+std::optional<Match> lastIn(const Story& story, const Matcher& m, std::u16string_view text, uint32_t from,
+                            uint32_t to) {
+    std::optional<Match> last;
+    uint32_t pos = from;
+    while (auto hit = firstIn(story, m, text, pos, to)) {
+        last = hit;
+        pos = static_cast<uint32_t>(hit->start + hit->length);
+    }
+    return last;
+}
+
+}  // namespace
+
+Find::Find(Range& range) : mRange(&range) {}
+Find::~Find() = default;
+
+void Find::copySettings(const Find& o) {
+    mText = o.mText;
+    mReplacement = o.mReplacement;
+    mForward = o.mForward;
+    mWrap = o.mWrap;
+    mFormat = o.mFormat;
+    mMatchCase = o.mMatchCase;
+    mMatchWholeWord = o.mMatchWholeWord;
+    mMatchWildcards = o.mMatchWildcards;
+    mMatchSoundsLike = o.mMatchSoundsLike;
+    mMatchAllWordForms = o.mMatchAllWordForms;
+    mMatcher.reset();
+}
+
+void Find::resetMatcher() {
+    mMatcher.reset();
+}
+void Find::Text(std::u16string_view text) {
+    if (text != mText) resetMatcher();
+    mText = text;
+}
+void Find::MatchCase(bool v) {
+    if (v != mMatchCase) resetMatcher();
+    mMatchCase = v;
+}
+void Find::MatchWholeWord(bool v) {
+    if (v != mMatchWholeWord) resetMatcher();
+    mMatchWholeWord = v;
+}
+void Find::MatchWildcards(bool v) {
+    if (v != mMatchWildcards) resetMatcher();
+    mMatchWildcards = v;
+}
+void Find::MatchSoundsLike(bool v) {
+    if (v != mMatchSoundsLike) resetMatcher();
+    mMatchSoundsLike = v;
+}
+void Find::MatchAllWordForms(bool v) {
+    if (v != mMatchAllWordForms) resetMatcher();
+    mMatchAllWordForms = v;
+}
+
+const Matcher& Find::matcher() {
+    if (!mMatcher) {
+        FindOptions o;
+        o.matchCase = mMatchCase;
+        o.wholeWord = mMatchWholeWord;
+        o.wildcards = mMatchWildcards;
+        o.soundsLike = mMatchSoundsLike;
+        o.allWordForms = mMatchAllWordForms;
+        mMatcher = Matcher::compile(mText, o);
+    }
+    return *mMatcher;
+}
+
+bool Find::Execute() {
+    return Execute(wdReplaceNone);
+}
+
+bool Find::Execute(int Replace) {
+    Range& range = *mRange;
+    Story& story = range.story();
+    range.clamp();
+    if (mText.empty()) return false;
+    const Matcher& m = matcher();
+    const std::u16string& text = story.text();
+    auto len = static_cast<uint32_t>(text.size());
+    auto start = static_cast<uint32_t>(range.Start()), end = static_cast<uint32_t>(range.End());
+
+    // Where this call searches: on after the last hit, else the range, else (collapsed) on to the story's end.
+    bool continuing = mHasLast && mLastStory == &story && mLastVersion == story.version() &&
+                      mLastStart == range.Start() && mLastEnd == range.End();
+    uint32_t from, to;
+    if (mForward) {
+        from = continuing ? end : start;
+        to = (continuing || start == end) ? len : end;
+    } else {
+        from = (continuing || start == end) ? 0 : start;
+        to = start == end || continuing ? start : end;
+    }
+
+    auto remember = [&](int32_t s, int32_t e) {
+        range.Start(s);
+        range.End(e);
+        mHasLast = true;
+        mLastStory = &story;
+        mLastVersion = story.version();
+        mLastStart = range.Start();
+        mLastEnd = range.End();
+    };
+
+    if (Replace == wdReplaceAll) {
+        std::vector<Story::Edit> edits;
+        const size_t context = m.contextBefore();
+        if (context != std::u16string_view::npos) {
+            // The matcher reads at most `context` units before where it starts, so the
+            // scan goes on in the original text (positions need no shifting) with the
+            // replaced text's last units copied in front of each start.
+            std::u16string work = text;
+            std::u16string tail;  // the last units of the text as replaced so far
+            size_t tailAt = 0;    // original position up to which `tail` is taken
+            uint64_t replacedLength = 0;
+            auto advance = [&](size_t to) {
+                size_t take = std::min(to - tailAt, context);
+                tail.append(text, to - take, take);
+                if (tail.size() > context) tail.erase(0, tail.size() - context);
+                replacedLength += to - tailAt;
+                tailAt = to;
+            };
+            auto appendReplaced = [&](const std::u16string& r) {
+                tail += r;
+                if (tail.size() > context) tail.erase(0, tail.size() - context);
+                replacedLength += r.size();
+            };
+            for (auto [a, b] : story.windows(from, to)) {
+                size_t pos = a;
+                while (pos < b) {
+                    advance(pos);
+                    std::optional<Match> hit;
+                    std::u16string repl;
+                    if (replacedLength >= context && pos >= context) {
+                        std::copy(tail.begin(), tail.end(), work.begin() + static_cast<std::ptrdiff_t>(pos - context));
+                        hit = m.find(work, pos, b);
+                        if (hit && hit->length > 0) repl = m.replacement(work, *hit, mReplacement.Text());
+                    } else {
+                        // Near the story's start: the replaced text in front is shorter than the context.
+                        std::u16string near = tail;
+                        near.append(text, pos, std::u16string::npos);
+                        const size_t lead = tail.size();  // near[lead] is text[pos]
+                        hit = m.find(near, lead, b - pos + lead);
+                        if (hit && hit->length > 0) repl = m.replacement(near, *hit, mReplacement.Text());
+                        if (hit) {
+                            hit->start = hit->start - lead + pos;
+                            for (auto& g : hit->groups)
+                                if (g.first != std::u16string::npos) g.first = g.first - lead + pos;
+                        }
+                    }
+                    if (!hit) break;
+                    if (hit->length == 0) {
+                        pos = hit->start + 1;
+                        continue;
+                    }
+                    advance(hit->start);
+                    edits.push_back(
+                        {static_cast<int32_t>(hit->start), static_cast<int32_t>(hit->start + hit->length), repl});
+                    tailAt = hit->start + hit->length;
+                    appendReplaced(repl);
+                    pos = tailAt;
+                }
+            }
+        } else {
+            // Scan on after each inserted text: positions below are in the text as already replaced.
+            std::u16string work = text;
+            int64_t delta = 0;
+            for (auto [a, b] : story.windows(from, to)) {
+                size_t pos = static_cast<size_t>(a + delta);
+                while (true) {
+                    size_t wEnd = static_cast<size_t>(b + delta);
+                    if (pos >= wEnd) break;
+                    std::optional<Match> hit = m.find(work, pos, wEnd);
+                    if (!hit) break;
+                    if (hit->length == 0) {
+                        pos = hit->start + 1;
+                        continue;
+                    }
+                    std::u16string repl = m.replacement(work, *hit, mReplacement.Text());
+                    edits.push_back({static_cast<int32_t>(static_cast<int64_t>(hit->start) - delta),
+                                     static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta),
+                                     repl});
+                    work.replace(hit->start, hit->length, repl);
+                    delta += static_cast<int64_t>(repl.size()) - static_cast<int64_t>(hit->length);
+                    pos = hit->start + repl.size();
+                }
+            }
+        }
+        if (edits.empty()) return false;
+        int32_t before = story.length();
+        story.replaceMany(edits);
+        int32_t after = story.length();
+        if (start != end) range.End(static_cast<int32_t>(end) + (after - before));
+        mHasLast = false;
+        return true;
+    }
+
+    std::optional<Match> hit = mForward ? firstIn(story, m, text, from, to) : lastIn(story, m, text, from, to);
+    if (!hit) return false;
+    auto hs = static_cast<int32_t>(hit->start), he = static_cast<int32_t>(hit->start + hit->length);
+    if (Replace == wdReplaceOne) {
+        std::u16string repl = m.replacement(text, *hit, mReplacement.Text());
+        int32_t before = story.length();
+        story.replace(hs, he, repl);
+        int32_t after = story.length();
+        remember(hs, he + (after - before));
+        return true;
+    }
+    remember(hs, he);
+    return true;
+}
+
+}  // namespace tarnwick::word

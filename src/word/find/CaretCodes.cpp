@@ -1,0 +1,289 @@
+#include "word/find/CaretCodes.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include "base/Utf.h"
+#include "word/EngineError.h"
+#include "word/find/TextScan.h"
+
+namespace tarnwick::word::find {
+
+namespace {
+
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+std::string codeText(std::u16string_view text, size_t caret, size_t len) {
+    return text::toUtf8(text.substr(caret, len));
+}
+
+[[noreturn]] void badCode(std::u16string_view text, size_t caret, const char* where) {
+    size_t len = caret + 1 < text.size() ? 2 : 1;
+    throw EngineError(kErrBadPattern, "\"" + codeText(text, caret, len) +
+                                          "\" is not a valid special character in the " + where + " text");
+}
+
+}  // namespace
+
+char32_t controlFromCode(char16_t c) {
+    // The codes that stand for one character, in find and replacement texts alike.
+    switch (c) {
+        case u'p':
+            return u'\r';
+        case u't':
+            return u'\t';
+        case u'l':
+            return u'\v';
+        case u'm':
+            return u'\f';
+        case u'n':
+            return 0x0E;
+        case u's':
+            return 0xA0;
+        case u'~':
+            return 0x1E;
+        case u'-':
+            return 0x1F;
+        case u'+':
+            return 0x2014;
+        case u'=':
+            return 0x2013;
+        case u'^':
+            return u'^';
+        default:
+            return 0;
+    }
+}
+
+char32_t readCharCode(std::u16string_view text, size_t& pos, const char* where) {
+    size_t start = pos;
+    size_t maxDigits = (pos < text.size() && text[pos] == u'0') ? 4 : 3;
+    unsigned value = 0;
+    size_t n = 0;
+    while (pos < text.size() && n < maxDigits && isDigit(text[pos])) {
+        value = value * 10 + (text[pos] - u'0');
+        ++pos;
+        ++n;
+    }
+    if (n == 0) return 0;
+    if (value == 0 || value > 255) {
+        throw EngineError(kErrBadPattern, "\"" + codeText(text, start - 1, pos - start + 1) +
+                                              "\" is not a valid character code in the " + where + " text");
+    }
+    if (value >= 0x80 && value <= 0x9F) {
+        std::string byte(1, static_cast<char>(value));
+        return text::fromCp1252(byte)[0];
+    }
+    return value;
+}
+
+std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
+    std::vector<FindElement> out;
+    for (size_t i = 0; i < findText.size();) {
+        if (findText[i] != u'^') {
+            size_t len = 0;
+            char32_t c = codePointAt(findText, i, findText.size(), len);
+            out.push_back({FindElement::Char, c});
+            i += len;
+            continue;
+        }
+        size_t caret = i;
+        if (i + 1 >= findText.size()) badCode(findText, caret, "Find What");
+        char16_t code = findText[i + 1];
+        i += 2;
+        if (char32_t c = controlFromCode(code)) {
+            out.push_back({FindElement::Char, c});
+            continue;
+        }
+        switch (code) {
+            case u'?':
+                out.push_back({FindElement::AnyChar, 0});
+                continue;
+            case u'#':
+                out.push_back({FindElement::Digit, 0});
+                continue;
+            case u'$':
+                out.push_back({FindElement::Letter, 0});
+                continue;
+            case u'w':
+                out.push_back({FindElement::WhiteRun, 0});
+                continue;
+            // A section break shows in the text as the page-break character.
+            case u'b':
+                out.push_back({FindElement::Char, u'\f'});
+                continue;
+            case u'g':
+                out.push_back({FindElement::Char, 0x01});
+                continue;
+            case u'f':
+            case u'e':
+                out.push_back({FindElement::Char, 0x02});
+                continue;
+            case u'a':
+                out.push_back({FindElement::Char, 0x05});
+                continue;
+            case u'd':
+                out.push_back({FindElement::Char, 0x13});
+                continue;
+            case u'u': {
+                unsigned long value = 0;
+                size_t n = 0;
+                while (i < findText.size() && n < 7 && isDigit(findText[i])) {
+                    value = value * 10 + (findText[i] - u'0');
+                    ++i;
+                    ++n;
+                }
+                if (n == 0 || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+                    throw EngineError(kErrBadPattern, "\"" + codeText(findText, caret, i - caret) +
+                                                          "\" is not a valid Unicode character code");
+                }
+                out.push_back({FindElement::Char, static_cast<char32_t>(value)});
+                continue;
+            }
+            default:
+                break;
+        }
+        --i;  // back onto the code letter or digit
+        if (char32_t c = readCharCode(findText, i, "Find What")) {
+            out.push_back({FindElement::Char, c});
+            continue;
+        }
+        badCode(findText, caret, "Find What");
+    }
+    return out;
+}
+
+std::u16string expandReplacement(std::u16string_view replaceText, std::u16string_view text, const Match& match,
+                                 bool wildcards) {
+    std::u16string out;
+    out.reserve(replaceText.size() + match.length);
+    for (size_t i = 0; i < replaceText.size();) {
+        char16_t c = replaceText[i];
+        if (wildcards && c == u'\\') {
+            if (i + 1 < replaceText.size() && replaceText[i + 1] >= u'1' && replaceText[i + 1] <= u'9') {
+                size_t n = replaceText[i + 1] - u'1';
+                if (n >= match.groups.size()) {
+                    throw EngineError(kErrBadPattern, "The replacement text refers to group \\" +
+                                                          std::to_string(n + 1) + ", which the pattern does not have");
+                }
+                auto [gs, gl] = match.groups[n];
+                if (gs != std::u16string_view::npos) out.append(text.substr(gs, gl));
+                i += 2;
+                continue;
+            }
+            if (i + 1 < replaceText.size() && replaceText[i + 1] == u'\\') {
+                out.push_back(u'\\');
+                i += 2;
+                continue;
+            }
+            throw EngineError(
+                kErrBadPattern,
+                "\"" + codeText(replaceText, i, i + 1 < replaceText.size() ? 2 : 1) +
+                    "\" is not valid in a wildcard replacement text (use \\1 to \\9, or \\\\ for a backslash)");
+        }
+        if (c != u'^') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        size_t caret = i;
+        if (i + 1 >= replaceText.size()) badCode(replaceText, caret, "Replace With");
+        char16_t code = replaceText[i + 1];
+        i += 2;
+        if (char32_t ch = controlFromCode(code)) {
+            appendCodePoint(out, ch);
+            continue;
+        }
+        if (code == u'&') {
+            out.append(text.substr(match.start, match.length));
+            continue;
+        }
+        if (code == u'c') {
+            throw EngineError(kErrBadPattern, "\"^c\" (the clipboard) cannot be used in a replacement text here");
+        }
+        --i;
+        if (char32_t ch = readCharCode(replaceText, i, "Replace With")) {
+            appendCodePoint(out, ch);
+            continue;
+        }
+        badCode(replaceText, caret, "Replace With");
+    }
+    return out;
+}
+
+namespace {
+
+bool isUpperLike(UChar32 c) {
+    return u_isupper(c) || u_istitle(c);
+}
+
+}  // namespace
+
+std::u16string adaptCase(std::u16string_view found, std::u16string_view replacement) {
+    size_t upper = 0, lower = 0;
+    bool firstUpper = false, seenCased = false, restLower = true;
+    for (size_t i = 0; i < found.size();) {
+        size_t len = 0;
+        UChar32 c = static_cast<UChar32>(codePointAt(found, i, found.size(), len));
+        i += len;
+        bool up = isUpperLike(c);
+        bool low = u_islower(c);
+        if (!up && !low) continue;
+        if (!seenCased) {
+            firstUpper = up;
+            seenCased = true;
+        } else if (!low) {
+            restLower = false;
+        }
+        upper += up;
+        lower += low;
+    }
+    if (!seenCased) return std::u16string(replacement);
+    if (lower == 0 && upper >= 2) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::u16string out(replacement.size() + 8, u'\0');
+        int32_t n = u_strToUpper(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                 reinterpret_cast<const UChar*>(replacement.data()),
+                                 static_cast<int32_t>(replacement.size()), "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            status = U_ZERO_ERROR;
+            out.assign(static_cast<size_t>(n), u'\0');
+            n = u_strToUpper(reinterpret_cast<UChar*>(out.data()), n,
+                             reinterpret_cast<const UChar*>(replacement.data()),
+                             static_cast<int32_t>(replacement.size()), "", &status);
+        }
+        if (U_FAILURE(status)) return std::u16string(replacement);
+        out.resize(static_cast<size_t>(n));
+        return out;
+    }
+    if (!(firstUpper && restLower)) return std::u16string(replacement);
+    // Capitalise an all-lower-case replacement at its first word character
+    // (a replacement that starts with a digit stays as typed); one with any
+    // capital stays as typed.
+    size_t firstPos = std::u16string_view::npos, firstLen = 0;
+    for (size_t i = 0; i < replacement.size();) {
+        size_t len = 0;
+        UChar32 c = static_cast<UChar32>(codePointAt(replacement, i, replacement.size(), len));
+        if (isUpperLike(c)) return std::u16string(replacement);
+        if (firstPos == std::u16string_view::npos && isWordChar(static_cast<char32_t>(c))) {
+            firstPos = i;
+            firstLen = len;
+        }
+        i += len;
+    }
+    if (firstPos != std::u16string_view::npos &&
+        !u_islower(static_cast<UChar32>(codePointAt(replacement, firstPos, replacement.size(), firstLen)))) {
+        return std::u16string(replacement);
+    }
+    if (firstPos == std::u16string_view::npos) return std::u16string(replacement);
+    std::u16string out(replacement.substr(0, firstPos));
+    size_t len = 0;
+    appendCodePoint(out, static_cast<char32_t>(u_totitle(
+                             static_cast<UChar32>(codePointAt(replacement, firstPos, replacement.size(), len)))));
+    out.append(replacement.substr(firstPos + firstLen));
+    return out;
+}
+
+}  // namespace tarnwick::word::find

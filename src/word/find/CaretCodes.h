@@ -1,0 +1,44 @@
+#pragma once
+// The ^ codes of find and replacement texts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/find/Matcher.h"
+
+namespace tarnwick::word::find {
+
+// One position of a normal-mode find text.
+struct FindElement {
+    enum Kind { Char, AnyChar, Digit, Letter, WhiteRun };
+    Kind kind = Char;
+    char32_t cp = 0;
+};
+
+// Expands a normal-mode find text (^p, ^t, ^?, ^#, ^$, ^w, ^nnn, ^unnnn ...).
+// Throws EngineError (kErrBadPattern) for a code that normal search does not know.
+std::vector<FindElement> parseNormalFind(std::u16string_view findText);
+
+// Reads the character code of ^nnn / ^0nnn at text[pos] (just after the caret).
+// Codes 128-159 are Windows-1252 characters (^0151 is an em dash). Returns 0
+// when there is no number there; throws EngineError when it is out of range.
+char32_t readCharCode(std::u16string_view text, size_t& pos, const char* where);
+
+// The one character a ^ code letter stands for in find and replacement texts
+// alike (^p ^t ^l ^m ^n ^s ^~ ^- ^+ ^= ^^); 0 for any other letter.
+char32_t controlFromCode(char16_t c);
+
+// The replacement text with its codes expanded: ^p ^t ^l ^m ^n ^s ^~ ^- ^+ ^=
+// ^^ ^nnn, ^& the found text, and in wildcard mode \1..\9 and \\ .
+// Throws EngineError for a code a replacement cannot hold.
+std::u16string expandReplacement(std::u16string_view replaceText, std::u16string_view text, const Match& match,
+                                 bool wildcards);
+
+// Word's case adaptation when match case is off: a found text in capitals
+// puts the replacement in capitals; a found text with a capital first letter
+// and lower case after it capitalises an all-lower-case replacement; any
+// other found text leaves the replacement as typed. A single capital letter
+// counts as a capitalised word ("A" -> "the" gives "The").
+std::u16string adaptCase(std::u16string_view found, std::u16string_view replacement);
+
+}  // namespace tarnwick::word::find

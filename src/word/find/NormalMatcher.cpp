@@ -1,0 +1,130 @@
+#include "word/find/NormalMatcher.h"
+
+#include <unicode/uchar.h>
+
+#include "word/find/TextScan.h"
+
+namespace tarnwick::word::find {
+
+namespace {
+
+constexpr size_t npos = std::u16string_view::npos;
+
+bool isBlank(char32_t c) {
+    if (c == u' ' || c == u'\t' || c == 0xA0) return true;
+    return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+}  // namespace
+
+bool isWholeWordMatch(std::u16string_view text, size_t start, size_t end) {
+    if (end <= start) return false;
+    size_t len = 0;
+    char32_t first = codePointAt(text, start, end, len);
+    char32_t before = codePointBefore(text, start, len);
+    if (start > 0 && isWordChar(before) && isWordChar(first)) return false;
+    char32_t last = codePointBefore(text.substr(0, end), end, len);
+    if (end < text.size()) {
+        char32_t after = codePointAt(text, end, text.size(), len);
+        if (isWordChar(last) && isWordChar(after)) return false;
+    }
+    return true;
+}
+
+NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord)
+    : mElements(parseNormalFind(findText)), mMatchCase(matchCase), mWholeWord(wholeWord) {
+    if (!mMatchCase) {
+        for (auto& e : mElements) {
+            if (e.kind == FindElement::Char) e.cp = foldCase(e.cp);
+        }
+    }
+    if (!mElements.empty() && mElements[0].kind == FindElement::Char && mElements[0].cp < 0xD800) {
+        mFirstIsUnit = true;
+        mFirstUnit = static_cast<char16_t>(mElements[0].cp);
+    }
+}
+
+bool NormalMatcher::elementAccepts(const FindElement& e, char32_t c) const {
+    switch (e.kind) {
+        case FindElement::Char:
+            return (mMatchCase ? c : foldCase(c)) == e.cp;
+        case FindElement::AnyChar:
+            return true;
+        case FindElement::Digit:
+            return u_isdigit(static_cast<UChar32>(c)) != 0;
+        case FindElement::Letter:
+            return u_isalpha(static_cast<UChar32>(c)) != 0;
+        case FindElement::WhiteRun:
+            return isBlank(c);
+    }
+    return false;
+}
+
+size_t NormalMatcher::matchAt(std::u16string_view text, size_t elem, size_t pos, size_t end) const {
+    size_t start = pos;
+    for (; elem < mElements.size(); ++elem) {
+        const FindElement& e = mElements[elem];
+        if (pos >= end) return npos;
+        size_t len = 0;
+        char32_t c = codePointAt(text, pos, end, len);
+        if (!elementAccepts(e, c)) return npos;
+        pos += len;
+        if (e.kind == FindElement::WhiteRun) {
+            // ^w takes the longest run of white space that lets the rest match.
+            std::vector<size_t> stops{pos};
+            while (pos < end) {
+                c = codePointAt(text, pos, end, len);
+                if (!isBlank(c)) break;
+                pos += len;
+                stops.push_back(pos);
+            }
+            for (auto it = stops.rbegin(); it != stops.rend(); ++it) {
+                size_t rest = matchAt(text, elem + 1, *it, end);
+                if (rest != npos) return (*it - start) + rest;
+            }
+            return npos;
+        }
+    }
+    return pos - start;
+}
+
+std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, size_t end) const {
+    if (mElements.empty()) return std::nullopt;
+    end = std::min(end, text.size());
+    for (size_t pos = from; pos < end;) {
+        if (mFirstIsUnit) {
+            // Skip quickly to the next place where the first character can match.
+            const char16_t* p = text.data() + pos;
+            const char16_t* stop = text.data() + end;
+            if (mMatchCase) {
+                while (p < stop && *p != mFirstUnit) ++p;
+            } else {
+                // The table fetched once: this loop runs over every character of a story.
+                const char16_t* fold = foldUnitTable();
+                while (p < stop && fold[*p] != mFirstUnit) ++p;
+            }
+            pos = static_cast<size_t>(p - text.data());
+            if (pos >= end) break;
+        }
+        size_t len = matchAt(text, 0, pos, end);
+        if (len != npos && len > 0 && (!mWholeWord || isWholeWordMatch(text, pos, pos + len))) {
+            Match m;
+            m.start = pos;
+            m.length = len;
+            return m;
+        }
+        size_t step = 0;
+        codePointAt(text, pos, end, step);
+        pos += step;
+    }
+    return std::nullopt;
+}
+
+std::u16string NormalMatcher::replacement(std::u16string_view text, const Match& match,
+                                          std::u16string_view replaceText) const {
+    std::u16string out = expandReplacement(replaceText, text, match, false);
+    if (mMatchCase) return out;
+    return adaptCase(text.substr(match.start, match.length), out);
+}
+
+}  // namespace tarnwick::word::find

@@ -1,0 +1,36 @@
+#pragma once
+// Normal search: the find text taken literally after its ^ codes are expanded.
+#include "word/find/CaretCodes.h"
+#include "word/find/Matcher.h"
+
+namespace tarnwick::word::find {
+
+// True when the match [start, end) does not join a word character on either
+// side to a word character of its own, i.e. it is not part of a longer word.
+bool isWholeWordMatch(std::u16string_view text, size_t start, size_t end);
+
+class NormalMatcher : public Matcher {
+public:
+    NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord);
+
+    std::optional<Match> find(std::u16string_view text, size_t from, size_t end) const override;
+    std::u16string replacement(std::u16string_view text, const Match& match,
+                               std::u16string_view replaceText) const override;
+    // Whole-word tests read the one code point before a match.
+    size_t contextBefore() const override { return 2; }
+
+private:
+    // Length of the match of the elements from `elem` at `pos`, or npos.
+    size_t matchAt(std::u16string_view text, size_t elem, size_t pos, size_t end) const;
+    bool elementAccepts(const FindElement& e, char32_t c) const;
+
+    std::vector<FindElement> mElements;
+    bool mMatchCase;
+    bool mWholeWord;
+    // Fast candidate scan: the first element is one BMP character (folded
+    // when match case is off).
+    bool mFirstIsUnit = false;
+    char16_t mFirstUnit = 0;
+};
+
+}  // namespace tarnwick::word::find

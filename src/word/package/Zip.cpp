@@ -1,0 +1,310 @@
+#include "word/package/Zip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "word/EngineError.h"
+
+namespace tarnwick::word {
+namespace {
+
+constexpr uint32_t kLocalSig = 0x04034b50;
+constexpr uint32_t kCentralSig = 0x02014b50;
+constexpr uint32_t kEndSig = 0x06054b50;
+constexpr uint32_t kZip64EndSig = 0x06064b50;
+constexpr uint32_t kZip64LocatorSig = 0x07064b50;
+constexpr uint32_t kDescriptorSig = 0x08074b50;
+
+[[noreturn]] void damaged(const std::string& why) {
+    throw EngineError(kErrOpenFailed, "The document is damaged: " + why + ".");
+}
+
+uint16_t rd16(const std::string& b, uint64_t at) {
+    if (at + 2 > b.size()) damaged("the zip structure runs past the end of the file");
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+}
+uint32_t rd32(const std::string& b, uint64_t at) {
+    return static_cast<uint32_t>(rd16(b, at)) | (static_cast<uint32_t>(rd16(b, at + 2)) << 16);
+}
+uint64_t rd64(const std::string& b, uint64_t at) {
+    return static_cast<uint64_t>(rd32(b, at)) | (static_cast<uint64_t>(rd32(b, at + 4)) << 32);
+}
+
+void wr16(std::string& out, uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>(v >> 8));
+}
+void wr32(std::string& out, uint32_t v) {
+    wr16(out, static_cast<uint16_t>(v & 0xffff));
+    wr16(out, static_cast<uint16_t>(v >> 16));
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Applies the zip64 extended information of a central record to the fields
+// that carry the 0xFFFFFFFF escape.
+void readZip64Extra(const std::string& extra, ZipEntry& e, bool usize, bool csize, bool offset) {
+    size_t i = 0;
+    while (i + 4 <= extra.size()) {
+        uint16_t id = static_cast<uint16_t>(static_cast<uint8_t>(extra[i]) | (static_cast<uint8_t>(extra[i + 1]) << 8));
+        uint16_t len =
+            static_cast<uint16_t>(static_cast<uint8_t>(extra[i + 2]) | (static_cast<uint8_t>(extra[i + 3]) << 8));
+        if (i + 4 + len > extra.size()) return;
+        if (id == 1) {
+            size_t p = i + 4, end = i + 4 + len;
+            auto take = [&](uint64_t& field) {
+                if (p + 8 > end) damaged("a zip64 field is too short");
+                field = rd64(extra, p);
+                p += 8;
+            };
+            if (usize) take(e.uncompressedSize);
+            if (csize) take(e.compressedSize);
+            if (offset) take(e.localHeaderOffset);
+            return;
+        }
+        i += 4 + len;
+    }
+    damaged("a zip64 entry lacks its size information");
+}
+
+}  // namespace
+
+uint32_t crc32Of(std::string_view content) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    size_t done = 0;
+    while (done < content.size()) {
+        uInt chunk = static_cast<uInt>(std::min<size_t>(content.size() - done, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(content.data() + done), chunk);
+        done += chunk;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+std::string deflateRaw(std::string_view content, int level) {
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EngineError(kErrSaveFailed, "The compressor could not be started.");
+    std::string out;
+    out.resize(deflateBound(&zs, static_cast<uLong>(content.size())) + 16);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    zs.avail_in = static_cast<uInt>(content.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&zs, Z_FINISH);
+    size_t produced = zs.total_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw EngineError(kErrSaveFailed, "A part could not be compressed.");
+    out.resize(produced);
+    return out;
+}
+
+ZipArchive::ZipArchive(std::string bytes) : mBytes(std::move(bytes)) {
+    const std::string& b = mBytes;
+    if (b.size() < 22) damaged("the file is too short to be a zip package");
+    // The end record sits in the last 64 KiB + 22 bytes (its comment is at most 65535 bytes).
+    uint64_t endPos = UINT64_MAX;
+    uint64_t lowest = b.size() > 65557 ? b.size() - 65557 : 0;
+    for (uint64_t i = b.size() - 22 + 1; i-- > lowest;) {
+        if (rd32(b, i) == kEndSig) {
+            uint16_t commentLen = rd16(b, i + 20);
+            if (i + 22 + commentLen <= b.size()) {
+                endPos = i;
+                break;
+            }
+        }
+    }
+    if (endPos == UINT64_MAX) damaged("the zip directory is missing (the file is truncated or not a zip package)");
+    uint64_t count = rd16(b, endPos + 10);
+    uint64_t cdSize = rd32(b, endPos + 12);
+    uint64_t cdOffset = rd32(b, endPos + 16);
+    mComment = b.substr(endPos + 22, rd16(b, endPos + 20));
+    if (rd16(b, endPos + 4) != 0 || rd16(b, endPos + 6) != 0) damaged("split zip archives are not supported");
+    if (count == 0xffff || cdSize == 0xffffffff || cdOffset == 0xffffffff) {
+        if (endPos < 20 || rd32(b, endPos - 20) != kZip64LocatorSig) damaged("the zip64 directory locator is missing");
+        uint64_t z64 = rd64(b, endPos - 20 + 8);
+        if (z64 + 56 > b.size() || rd32(b, z64) != kZip64EndSig) damaged("the zip64 directory record is missing");
+        count = rd64(b, z64 + 32);
+        cdSize = rd64(b, z64 + 40);
+        cdOffset = rd64(b, z64 + 48);
+    }
+    if (cdOffset > b.size() || cdSize > b.size() - cdOffset) damaged("the zip directory lies outside the file");
+    if (count > cdSize / 46 + 1) damaged("the zip directory counts more entries than it can hold");
+    mEntries.reserve(count);
+    std::unordered_set<std::string> names;
+    uint64_t p = cdOffset;
+    for (uint64_t n = 0; n < count; ++n) {
+        if (p + 46 > cdOffset + cdSize || rd32(b, p) != kCentralSig) damaged("a zip directory record is broken");
+        ZipEntry e;
+        e.centralOffset = p;
+        e.versionMadeBy = rd16(b, p + 4);
+        e.versionNeeded = rd16(b, p + 6);
+        e.flags = rd16(b, p + 8);
+        e.method = rd16(b, p + 10);
+        e.modTime = rd16(b, p + 12);
+        e.modDate = rd16(b, p + 14);
+        e.crc = rd32(b, p + 16);
+        e.compressedSize = rd32(b, p + 20);
+        e.uncompressedSize = rd32(b, p + 24);
+        uint16_t nameLen = rd16(b, p + 28), extraLen = rd16(b, p + 30), commentLen = rd16(b, p + 32);
+        e.internalAttributes = rd16(b, p + 36);
+        e.externalAttributes = rd32(b, p + 38);
+        e.localHeaderOffset = rd32(b, p + 42);
+        uint64_t varEnd = p + 46 + nameLen + extraLen + commentLen;
+        if (varEnd > cdOffset + cdSize) damaged("a zip directory record runs past the directory");
+        e.name = b.substr(p + 46, nameLen);
+        e.centralExtra = b.substr(p + 46 + nameLen, extraLen);
+        e.comment = b.substr(p + 46 + nameLen + extraLen, commentLen);
+        e.centralSize = varEnd - p;
+        bool zu = e.uncompressedSize == 0xffffffff, zc = e.compressedSize == 0xffffffff,
+             zo = e.localHeaderOffset == 0xffffffff;
+        if (zu || zc || zo) readZip64Extra(e.centralExtra, e, zu, zc, zo);
+        if (e.flags & 1) damaged("the entry " + e.name + " is encrypted with zip encryption");
+        if (e.method != 0 && e.method != 8)
+            damaged("the entry " + e.name + " uses an unsupported compression method (" + std::to_string(e.method) +
+                    ")");
+        if (e.name.empty()) damaged("a zip entry has no name");
+        if (!names.insert(lowerAscii(e.name)).second) damaged("the entry " + e.name + " occurs twice");
+        uint64_t lh = e.localHeaderOffset;
+        if (lh + 30 > b.size() || rd32(b, lh) != kLocalSig) damaged("the local header of " + e.name + " is missing");
+        e.dataOffset = lh + 30 + rd16(b, lh + 26) + rd16(b, lh + 28);
+        if (e.dataOffset > b.size() || e.compressedSize > b.size() - e.dataOffset)
+            damaged("the data of " + e.name + " runs past the end of the file");
+        e.rawEnd = e.dataOffset + e.compressedSize;
+        if (e.flags & 8) {
+            // A data descriptor follows: optional signature, CRC, sizes (8 bytes each for zip64).
+            uint64_t d = e.rawEnd;
+            bool sig = d + 4 <= b.size() && rd32(b, d) == kDescriptorSig;
+            uint64_t len = (sig ? 4 : 0) + 4 + ((zu || zc) ? 16 : 8);
+            e.rawEnd = std::min<uint64_t>(d + len, b.size());
+        }
+        mEntries.push_back(std::move(e));
+        p = varEnd;
+    }
+}
+
+std::string_view ZipArchive::rawEntry(size_t index) const {
+    const ZipEntry& e = mEntries.at(index);
+    return std::string_view(mBytes).substr(e.localHeaderOffset, e.rawEnd - e.localHeaderOffset);
+}
+
+std::string ZipArchive::inflate(size_t index, uint64_t bound) const {
+    const ZipEntry& e = mEntries.at(index);
+    if (e.uncompressedSize > bound)
+        throw EngineError(kErrOpenFailed, "The document is damaged or too large: the part " + e.name +
+                                              " would inflate beyond the engine's size limit.");
+    std::string_view data = std::string_view(mBytes).substr(e.dataOffset, e.compressedSize);
+    std::string out;
+    if (e.method == 0) {
+        if (data.size() != e.uncompressedSize) damaged("the stored entry " + e.name + " has a wrong size");
+        out.assign(data);
+    } else {
+        out.resize(e.uncompressedSize);
+        z_stream zs{};
+        if (inflateInit2(&zs, -15) != Z_OK) damaged("the decompressor could not be started");
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        zs.avail_in = static_cast<uInt>(data.size());
+        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.avail_out = static_cast<uInt>(out.size());
+        int rc = ::inflate(&zs, Z_FINISH);
+        uint64_t produced = zs.total_out;
+        // Output space exhausted with input left means the entry is larger than declared.
+        bool more = rc == Z_BUF_ERROR && zs.avail_out == 0;
+        inflateEnd(&zs);
+        if (more || (rc != Z_STREAM_END && !(rc == Z_OK && produced == e.uncompressedSize)))
+            damaged("the entry " + e.name + " cannot be decompressed");
+        if (produced != e.uncompressedSize) damaged("the entry " + e.name + " has a wrong size");
+    }
+    if (crc32Of(out) != e.crc) damaged("the entry " + e.name + " fails its checksum");
+    return out;
+}
+
+void ZipWriter::copyRaw(const ZipArchive& from, size_t index) {
+    const ZipEntry& e = from.entries().at(index);
+    uint64_t offset = mOut.size();
+    if (offset >= 0xffffffffull)
+        throw EngineError(kErrSaveFailed, "The package would need zip64, which is not written.");
+    mOut.append(from.rawEntry(index));
+    std::string_view central = std::string_view(from.bytes()).substr(e.centralOffset, e.centralSize);
+    size_t at = mCentral.size();
+    mCentral.append(central);
+    bool zip64Offset = e.localHeaderOffset >= 0xffffffffull ||
+                       (static_cast<uint8_t>(central[42]) == 0xff && static_cast<uint8_t>(central[43]) == 0xff &&
+                        static_cast<uint8_t>(central[44]) == 0xff && static_cast<uint8_t>(central[45]) == 0xff);
+    if (zip64Offset) throw EngineError(kErrSaveFailed, "The package would need zip64, which is not written.");
+    std::string off;
+    wr32(off, static_cast<uint32_t>(offset));
+    mCentral.replace(at + 42, 4, off);
+    ++mCount;
+}
+
+void ZipWriter::addDeflated(const ZipEntry& like, std::string_view content, int level) {
+    std::string data = deflateRaw(content, level);
+    uint32_t crc = crc32Of(content);
+    uint64_t offset = mOut.size();
+    if (offset >= 0xffffffffull || data.size() >= 0xffffffffull || content.size() >= 0xffffffffull)
+        throw EngineError(kErrSaveFailed, "The package would need zip64, which is not written.");
+    uint16_t flags = static_cast<uint16_t>((like.flags & 0x0800) | 0x0000);  // keep only the UTF-8 name bit
+    // Local header.
+    wr32(mOut, kLocalSig);
+    wr16(mOut, 20);
+    wr16(mOut, flags);
+    wr16(mOut, 8);
+    wr16(mOut, like.modTime);
+    wr16(mOut, like.modDate);
+    wr32(mOut, crc);
+    wr32(mOut, static_cast<uint32_t>(data.size()));
+    wr32(mOut, static_cast<uint32_t>(content.size()));
+    wr16(mOut, static_cast<uint16_t>(like.name.size()));
+    wr16(mOut, 0);
+    mOut += like.name;
+    mOut += data;
+    // Central record.
+    wr32(mCentral, kCentralSig);
+    wr16(mCentral, like.versionMadeBy ? like.versionMadeBy : 20);
+    wr16(mCentral, 20);
+    wr16(mCentral, flags);
+    wr16(mCentral, 8);
+    wr16(mCentral, like.modTime);
+    wr16(mCentral, like.modDate);
+    wr32(mCentral, crc);
+    wr32(mCentral, static_cast<uint32_t>(data.size()));
+    wr32(mCentral, static_cast<uint32_t>(content.size()));
+    wr16(mCentral, static_cast<uint16_t>(like.name.size()));
+    wr16(mCentral, 0);
+    wr16(mCentral, static_cast<uint16_t>(like.comment.size()));
+    wr16(mCentral, 0);
+    wr16(mCentral, like.internalAttributes);
+    wr32(mCentral, like.externalAttributes);
+    wr32(mCentral, static_cast<uint32_t>(offset));
+    mCentral += like.name;
+    mCentral += like.comment;
+    ++mCount;
+}
+
+std::string ZipWriter::finish(std::string_view comment) {
+    if (mCount > 0xfffe) throw EngineError(kErrSaveFailed, "The package has too many parts to be written.");
+    uint64_t cdOffset = mOut.size();
+    if (cdOffset + mCentral.size() >= 0xffffffffull)
+        throw EngineError(kErrSaveFailed, "The package would need zip64, which is not written.");
+    mOut += mCentral;
+    wr32(mOut, kEndSig);
+    wr16(mOut, 0);
+    wr16(mOut, 0);
+    wr16(mOut, static_cast<uint16_t>(mCount));
+    wr16(mOut, static_cast<uint16_t>(mCount));
+    wr32(mOut, static_cast<uint32_t>(mCentral.size()));
+    wr32(mOut, static_cast<uint32_t>(cdOffset));
+    std::string_view c = comment.substr(0, 0xffff);
+    wr16(mOut, static_cast<uint16_t>(c.size()));
+    mOut += c;
+    return std::move(mOut);
+}
+
+}  // namespace tarnwick::word
