@@ -22,8 +22,25 @@ std::u16string decodeUtf16(std::string_view b, bool bigEndian) {
         auto lo = static_cast<unsigned char>(b[bigEndian ? i + 1 : i]);
         out.push_back(static_cast<char16_t>((hi << 8) | lo));
     }
-    if (b.size() % 2) out.push_back(0xFFFD);
     return out;
+}
+
+// Unpaired surrogates cannot pass through the story's UTF-8 tree unchanged.
+bool pairsSurrogates(std::u16string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+            ++i;
+        else if (s[i] >= 0xD800 && s[i] <= 0xDFFF)
+            return false;
+    }
+    return true;
+}
+
+// A text that does not decode cleanly would come back changed on saving
+// (bytes turned into U+FFFD); such a document is refused, never rewritten.
+[[noreturn]] void refuseIllFormed(const char* encoding) {
+    throw EngineError(kErrOpenFailed,
+                      std::string("The text document is damaged: it is not well-formed ") + encoding + ".");
 }
 
 void appendUtf16(std::string& out, std::u16string_view s, bool bigEndian) {
@@ -46,13 +63,16 @@ PlainText::PlainText(std::string_view bytes) {
     auto u = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) {
         mEncoding = Encoding::Utf8Bom;
+        if (!text::isValidUtf8(bytes.substr(3))) refuseIllFormed("UTF-8");
         text = text::fromUtf8(bytes.substr(3));
     } else if (bytes.size() >= 2 && u(0) == 0xFF && u(1) == 0xFE) {
         mEncoding = Encoding::Utf16Le;
         text = decodeUtf16(bytes.substr(2), false);
+        if (bytes.size() % 2 || !pairsSurrogates(text)) refuseIllFormed("UTF-16");
     } else if (bytes.size() >= 2 && u(0) == 0xFE && u(1) == 0xFF) {
         mEncoding = Encoding::Utf16Be;
         text = decodeUtf16(bytes.substr(2), true);
+        if (bytes.size() % 2 || !pairsSurrogates(text)) refuseIllFormed("UTF-16");
     } else if (text::isValidUtf8(bytes)) {
         mEncoding = Encoding::Utf8;
         text = text::fromUtf8(bytes);

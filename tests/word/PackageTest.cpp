@@ -302,5 +302,26 @@ TEST(PlainTextDocuments, ParagraphMarksBecomeLineEndsAndUnwritableTextFailsTheSa
     EXPECT_EQ(readFile(dir / "w.ans"), "caf\xE9 b");
 }
 
+// Text that does not decode cleanly in its encoding would come back changed
+// (bytes turned into U+FFFD) when the document is saved: such files are refused.
+TEST(PlainTextDocuments, IllFormedTextIsRefusedAndLeftAlone) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"Utf16LeOddLength", std::string("\xFF\xFEh\x0D\x00i\x00", 7)},
+        {"Utf16LeLoneHighSurrogate", std::string("\xFF\xFE\x3D\xD8"
+                                                 "b\0",
+                                                 6)},
+        {"Utf16BeLoneLowSurrogate", std::string("\xFE\xFF\xDC\x00\0b", 6)},
+        {"Utf8BomThenBadByte",
+         "\xEF\xBB\xBF"
+         "caf\xE9 b"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        TempDir dir;
+        writeFile(dir / "t.txt", bytes);
+        EXPECT_THROW(Document(dir / "t.txt", u"", u""), EngineError) << name;
+        EXPECT_EQ(readFile(dir / "t.txt"), bytes) << name;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::word::test
