@@ -74,9 +74,4 @@ private:
     std::filesystem::path mOut, mErr;
 };
 
-inline CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& outputFolder,
-                        const std::vector<std::string>& extraEnv = {}) {
-    return CliProcess(args, outputFolder, extraEnv).wait();
-}
-
 }  // namespace tarnwick::testing
