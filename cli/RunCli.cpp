@@ -160,7 +160,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     Progress progress(mErr, !o.noProgress && &mErr == &std::cerr && isatty(STDERR_FILENO) == 1);
     runBatch(app, rows, batch, messages, progress, stopRequested(), report);
 
-    mOut << (o.json ? report.json() : report.text());
+    mOut << (o.json ? report.json() : report.text()) << std::flush;
     if (report.interrupted) mErr << "tarnwick-cli: interrupted; stopped after the documents in hand\n";
     return (report.anyFailed() || report.interrupted) ? kExitSomeFailed : kExitDone;
 }
@@ -170,6 +170,12 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
 int runCli(const std::vector<std::string>& arguments, const Environment& environment, std::ostream& out,
            std::ostream& err) {
     const int status = Command(environment, out, err).run(arguments);
+    // A script must not take a run whose report never arrived for a run
+    // without findings.
+    if (!out.flush()) {
+        err << "tarnwick-cli: the report could not be written to standard output\n";
+        return kExitReportNotWritten;
+    }
     return status;
 }
 

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "RunCli.h"
+#include "StandardDescriptors.h"
 #include "StopSignals.h"
 
 extern char** environ;
 
 int main(int argc, char** argv) {
+    tarnwick::cli::reserveStandardDescriptors();
     // From the start: a stop signal while the list is read must not kill the
     // program mid-way either (the run then ends before its first document).
     tarnwick::cli::installStopSignalHandlers();

@@ -116,6 +116,17 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("tarnwick-cli ", 0), 0u);
 }
 
+TEST_F(CliTest, AReportThatCannotBeWrittenEndsWithItsOwnStatus) {
+    doc("a.docx", {{"apple"}});
+    std::ostream broken(nullptr);  // every write fails
+    std::ostringstream err;
+    const int status =
+        cli::runCli({"--no-progress", "--list", path("list.csv"), "--folder", path("docs")}, {}, broken, err);
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(err.str().find("the report could not be written"), std::string::npos) << err.str();
+    EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "pear");  // the run itself took place
+}
+
 TEST_F(CliTest, TextReportListsChangedThenUnchangedThenFailedAndASummary) {
     doc("b.docx", {{"apple plum apple"}, "apple"});
     doc("a.docx", {{"nothing"}});
