@@ -1,17 +1,19 @@
 #!/usr/bin/python3
-"""Writes the document engine's benchmark corpus: realistic Word documents.
+"""Writes the benchmarks' corpus of realistic Word documents.
 
-usage: make_corpus.py FOLDER [COUNT]
+usage: make_corpus.py FOLDER [COUNT] [--subfolders N] [--pages MIN-MAX]
 
-Each document runs 2 to 40 pages, with a header and a footer, headings,
+COUNT documents (default 300), in FOLDER itself or spread over N
+subfolders (the batch benchmark scans with --subfolders). Each document runs
+MIN to MAX pages (default 2-40), with a header and a footer, headings,
 tables, text split across runs with and without formatting changes,
 spelling marks and bookmarks inside words, hyperlink text and content
 controls; the words the benchmark rows look for occur at random places.
 Seeded, so the same corpus comes out every time.
 """
+import argparse
 import os
 import random
-import sys
 
 import docx
 from docx.oxml import OxmlElement
@@ -116,13 +118,13 @@ def paragraph(doc, rng, ids):
             p.add_run(s)
 
 
-def make(path, rng):
+def make(path, rng, pages_range):
     doc = docx.Document()
     section = doc.sections[0]
     section.header.paragraphs[0].text = "Contoso quarterly report - " + rng.choice(WORDS)
     section.footer.paragraphs[0].text = "Northwind confidential - page footer"
     ids = [0]
-    pages = rng.randint(2, 40)
+    pages = rng.randint(*pages_range)
     for page in range(pages):
         doc.add_heading(sentence(rng)[:40], level=rng.randint(1, 2))
         for _ in range(rng.randint(3, 6)):
@@ -136,13 +138,33 @@ def make(path, rng):
     doc.save(path)
 
 
+def page_range(text):
+    low, _, high = text.partition("-")
+    try:
+        pages = (int(low), int(high or low))
+    except ValueError:
+        raise argparse.ArgumentTypeError("MIN-MAX expected, not %r" % text)
+    if not 1 <= pages[0] <= pages[1]:
+        raise argparse.ArgumentTypeError("pages from 1 upwards, MIN not above MAX: %r" % text)
+    return pages
+
+
 def main():
-    folder = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    os.makedirs(folder, exist_ok=True)
+    parser = argparse.ArgumentParser(description="Writes the benchmarks' corpus of Word documents.")
+    parser.add_argument("folder")
+    parser.add_argument("count", nargs="?", type=int, default=300)
+    parser.add_argument("--subfolders", type=int, default=0, metavar="N",
+                        help="spread the documents over N subfolders (default: all in FOLDER)")
+    parser.add_argument("--pages", type=page_range, default=(2, 40), metavar="MIN-MAX",
+                        help="pages of each document (default 2-40)")
+    options = parser.parse_args()
     rng = random.Random(20261216)
-    for i in range(count):
-        make(os.path.join(folder, "doc%04d.docx" % i), rng)
+    for i in range(options.count):
+        folder = options.folder
+        if options.subfolders > 0:
+            folder = os.path.join(folder, "dept%d" % (i % options.subfolders))
+        os.makedirs(folder, exist_ok=True)
+        make(os.path.join(folder, "doc%04d.docx" % i), rng, options.pages)
 
 
 if __name__ == "__main__":

@@ -135,7 +135,6 @@ void runManyJobs(Application& app, Entries& rows, const BatchOptions& options, M
     int32_t shown = -1;
     while (finishedItems < static_cast<int32_t>(plan->size())) {
         if (interrupt) gCancelRun = true;
-        if (gCancelRun && next >= plan->size()) break;
         if (gCancelRun) break;
         const int32_t done = finishedItems;
         if (done != shown && done > 0) {

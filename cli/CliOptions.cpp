@@ -33,8 +33,8 @@ const char* usageText() {
            "  --help                    this text\n"
            "  --version                 the program's version\n"
            "\n"
-           "Exit status: 0 every document was processed, 1 at least one document failed,\n"
-           "2 the run could not start.\n";
+           "Exit status: 0 every document was processed, 1 at least one document failed or the run\n"
+           "was stopped, 2 the run could not start, 3 the report could not be written to standard output.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

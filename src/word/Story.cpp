@@ -1184,8 +1184,7 @@ void Story::edit(int32_t start, int32_t end, std::u16string_view repl) {
         std::vector<pugi::xml_node> chain;
         for (pugi::xml_node x = placeholder; x != p; x = x.parent()) chain.push_back(x);
         std::reverse(chain.begin(), chain.end());  // chain[0] is a child of p
-        std::function<void(pugi::xml_node, size_t, pugi::xml_node)> split = [&](pugi::xml_node container, size_t i,
-                                                                                pugi::xml_node target) {
+        std::function<void(size_t, pugi::xml_node)> split = [&](size_t i, pugi::xml_node target) {
             pugi::xml_node child = chain[i];
             if (child != placeholder) {
                 pugi::xml_node shell = target.append_child(child.name());
@@ -1196,7 +1195,7 @@ void Story::edit(int32_t start, int32_t end, std::u16string_view repl) {
                         t == Tag::CustomXmlPr)
                         shell.append_copy(c);
                 }
-                split(child, i + 1, shell);
+                split(i + 1, shell);
                 if (!hasElementChildren(shell, names, true)) target.remove_child(shell);
             }
             for (pugi::xml_node c = child.next_sibling(); c;) {
@@ -1204,9 +1203,8 @@ void Story::edit(int32_t start, int32_t end, std::u16string_view repl) {
                 target.append_move(c);
                 c = following;
             }
-            (void)container;
         };
-        split(p, 0, last);
+        split(0, last);
         if (pPr) {
             if (pugi::xml_node sect = pPr.child(names.q("sectPr").c_str())) {
                 pugi::xml_node lastPPr = last.child(names.q("pPr").c_str());

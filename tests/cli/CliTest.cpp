@@ -1,7 +1,12 @@
-// tarnwick-cli as scripts use it: options, reports, exit status.
+// tarnwick-cli as scripts use it: options, reports, exit status; run
+// in-process through runCli.
 #include <gtest/gtest.h>
 
-#include "CliRunner.h"
+#include <stdlib.h>
+
+#include <sstream>
+
+#include "cli/RunCli.h"
 #include "run/DocxBuilder.h"
 #include "run/TempFolder.h"
 #include "word/crypto/OfficeCrypto.h"
@@ -9,13 +14,17 @@
 namespace tarnwick {
 namespace {
 
-using testing::CliResult;
 using testing::readAll;
 using testing::readPart;
-using testing::runCli;
 using testing::TempFolder;
 using testing::visibleText;
 using testing::writeDocx;
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
 
 const char* kHeadings =
     "Find What,Replace With,Search Type,Search Location body,Search Location Header,Search Location footer,"
@@ -47,9 +56,11 @@ protected:
         writeDocx(p, docContent);
         return p;
     }
-    CliResult cli(std::vector<std::string> args, const std::vector<std::string>& env = {}) const {
+    CliResult cli(std::vector<std::string> args, const cli::Environment& env = {}) const {
         args.insert(args.begin(), "--no-progress");
-        return runCli(args, dir.path(), env);
+        std::ostringstream out, err;
+        const int exitCode = cli::runCli(args, env, out, err);
+        return {exitCode, out.str(), err.str()};
     }
     TempFolder dir;
 };
@@ -103,6 +114,17 @@ TEST_F(CliTest, HelpAndVersion) {
     const CliResult version = cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("tarnwick-cli ", 0), 0u);
+}
+
+TEST_F(CliTest, AReportThatCannotBeWrittenEndsWithItsOwnStatus) {
+    doc("a.docx", {{"apple"}});
+    std::ostream broken(nullptr);  // every write fails
+    std::ostringstream err;
+    const int status =
+        cli::runCli({"--no-progress", "--list", path("list.csv"), "--folder", path("docs")}, {}, broken, err);
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(err.str().find("the report could not be written"), std::string::npos) << err.str();
+    EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "pear");  // the run itself took place
 }
 
 TEST_F(CliTest, TextReportListsChangedThenUnchangedThenFailedAndASummary) {
@@ -195,9 +217,17 @@ TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
     EXPECT_NE(without.out.find("\"status\": \"failed\""), std::string::npos) << without.out;
     EXPECT_EQ(readAll(dir / "docs/secret.docx"), before);
 
+    // The run sees the environment it is handed, never the process's own.
+    ::setenv("TARNWICK_TEST_PW", "s3cret", 1);
+    const CliResult notHanded = cli(
+        {"--list", path("list.csv"), "--folder", path("docs"), "--json", "--open-password-env", "TARNWICK_TEST_PW"});
+    ::unsetenv("TARNWICK_TEST_PW");
+    EXPECT_EQ(notHanded.exitCode, 2);
+    EXPECT_NE(notHanded.err.find("TARNWICK_TEST_PW is not set"), std::string::npos) << notHanded.err;
+
     const CliResult with =
         cli({"--list", path("list.csv"), "--folder", path("docs"), "--json", "--open-password-env", "TARNWICK_TEST_PW"},
-            {"TARNWICK_TEST_PW=s3cret"});
+            {{"TARNWICK_TEST_PW", "s3cret"}});
     EXPECT_EQ(with.exitCode, 0) << with.out << with.err;
     EXPECT_NE(with.out.find("\"status\": \"changed\""), std::string::npos) << with.out;
     EXPECT_NE(readAll(dir / "docs/secret.docx"), before);
@@ -209,7 +239,7 @@ TEST_F(CliTest, SavedProjectCarriesSettingsAndListAndOptionsOverrideIt) {
     const std::string before = readAll(dir / "docs/a.docx");
     const CliResult save = cli({"--list", path("list.csv"), "--folder", path("docs"), "--backup", "--open-password-env",
                                 "TARNWICK_TEST_PW", "--save-project", path("site.mfs")},
-                               {"TARNWICK_TEST_PW=never-in-clear"});
+                               {{"TARNWICK_TEST_PW", "never-in-clear"}});
     ASSERT_EQ(save.exitCode, 0) << save.err;
     EXPECT_EQ(readAll(dir / "docs/a.docx"), before);  // saving a project runs nothing
     EXPECT_EQ(readAll(dir / "site.mfs").find("never-in-clear"), std::string::npos);

@@ -1,7 +1,10 @@
 // A run stopped from outside, at random moments: killed outright, or
-// interrupted with Ctrl+C. Every document must be either byte-identical to
-// before or completely processed and valid.
+// stopped with Ctrl+C or SIGTERM. Every document must be either
+// byte-identical to before or completely processed and valid.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
@@ -113,16 +116,19 @@ TEST_F(StoppedRunTest, KilledAtRandomMomentsLeavesNoDocumentHalfWritten) {
     checkLeftovers();
 }
 
-TEST_F(StoppedRunTest, InterruptStopsAfterTheDocumentsInHand) {
+TEST_F(StoppedRunTest, StopSignalEndsTheRunAfterTheDocumentsInHand) {
     int processedBefore = 0;
-    for (const char* jobs : {"1", "2"}) {
+    for (const auto& [jobs, stop] :
+         {std::pair{"1", SIGINT}, std::pair{"2", SIGINT}, std::pair{"1", SIGTERM}, std::pair{"2", SIGTERM}}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs + ", signal " + std::to_string(stop));
         CliProcess run(args(jobs), dir.path());
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        run.kill(SIGINT);
+        run.kill(stop);
         const CliResult r = run.wait();
+        EXPECT_FALSE(r.timedOut);
         const auto [untouched, processed] = check();
         EXPECT_EQ(untouched + processed, kDocuments);
-        if (r.signal == SIGINT) {  // arrived before the program could catch it: nothing was begun
+        if (r.signal == stop) {  // arrived before the program could catch it: nothing was begun
             EXPECT_EQ(processed, processedBefore);
             continue;
         }
@@ -133,11 +139,61 @@ TEST_F(StoppedRunTest, InterruptStopsAfterTheDocumentsInHand) {
             ++changed;
         EXPECT_EQ(static_cast<int>(changed), processed - processedBefore) << r.out;
         processedBefore = processed;
-        if (r.exitCode == 0) continue;  // the run was over before the interrupt arrived
+        if (r.exitCode == 0) continue;  // the run was over before the signal arrived
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
         EXPECT_LT(processed, kDocuments);
     }
+}
+
+TEST_F(StoppedRunTest, SecondStopSignalEndsTheProcessAtOnce) {
+    CliProcess run(args("2"), dir.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Two kinds of signal, so that the second cannot merge with the first
+    // while that one is still pending.
+    run.kill(SIGINT);
+    run.kill(SIGTERM);
+    const CliResult r = run.wait();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.exitCode == 128 + SIGINT || r.exitCode == 128 + SIGTERM) << r.exitCode << " " << r.err;
+    EXPECT_EQ(r.signal, 0);
+    const auto [untouched, processed] = check();
+    EXPECT_EQ(untouched + processed, kDocuments);
+    checkLeftovers();
+}
+
+// A worker that waits on a document (a pipe named like one) holds the run
+// after the first stop signal; the second one still ends it.
+TEST_F(StoppedRunTest, SecondStopSignalEndsARunHeldByABlockedWorker) {
+    const auto pipe = dir / "docs" / "a-pipe.docx";  // first in the run
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    CliProcess run(args("2"), dir.path());
+    // Opened for writing once the program reads it, and never written: its
+    // reader stays blocked for as long as the test wants.
+    int writer = -1;
+    while (writer < 0 && !run.finished()) {
+        writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (writer < 0) {
+        run.wait();
+        GTEST_SKIP() << "the run never read the pipe, so no worker was blocked";
+    }
+    run.kill(SIGTERM);
+    for (int i = 0; i < 500 && run.errorOutput().find("stopping") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool heldByTheWorker = !run.finished();
+    run.kill(SIGTERM);
+    const CliResult r = run.wait(std::chrono::seconds(30));
+    ::close(writer);
+    EXPECT_FALSE(r.timedOut) << "a second SIGTERM did not end the run";
+    EXPECT_NE(r.err.find("stopping after the documents in hand"), std::string::npos) << r.err;
+    if (heldByTheWorker) {
+        EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
+    }
+    const auto [untouched, processed] = check();
+    EXPECT_EQ(untouched + processed, kDocuments);
 }
 
 }  // namespace

@@ -284,12 +284,6 @@ std::string Package::mainPartName() {
     throw EngineError(kErrOpenFailed, "The document is damaged: the package names no main document part.");
 }
 
-bool Package::isStrict() {
-    for (const Relationship& r : relationships(""))
-        if (r.type == kOfficeDocumentTypes[1]) return true;
-    return false;
-}
-
 std::string Package::write() {
     ZipWriter w;
     const auto& entries = mZip->entries();

@@ -97,8 +97,6 @@ public:
     // The main document part (officeDocument relationship of the package,
     // Transitional or Strict). Throws EngineError when absent.
     std::string mainPartName();
-    // True when the package uses the Strict namespaces.
-    bool isStrict();
 
     // The bytes of a complete new zip: unchanged entries copied raw, changed
     // parts deflated anew, entry order kept, new parts at the end.

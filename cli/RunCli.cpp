@@ -1,0 +1,182 @@
+#include "RunCli.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "BatchRun.h"
+#include "CliOptions.h"
+#include "Progress.h"
+#include "RunReport.h"
+#include "Sources.h"
+#include "StopSignals.h"
+#include "app/Application.h"
+#include "base/Utf.h"
+#include "localisation/LanguageMessages.h"
+#include "run/FileSelection.h"
+
+namespace tarnwick::cli {
+namespace {
+
+class Command {
+public:
+    Command(const Environment& environment, std::ostream& out, std::ostream& err)
+        : mEnvironment(environment), mOut(out), mErr(err) {}
+
+    int run(const std::vector<std::string>& arguments);
+
+private:
+    int startFailure(const std::string& message) {
+        mErr << "tarnwick-cli: " << message << "\n";
+        return kExitNotStarted;
+    }
+    // The options that override the project's settings; false with a message
+    // when one cannot be applied.
+    bool applyOptions(const CliOptions& o, clsProjectWord& project, std::string& error) const;
+    int runDocuments(const CliOptions& o, Application& app, Entries& rows, LanguageMessages& messages);
+
+    const Environment& mEnvironment;
+    std::ostream& mOut;
+    std::ostream& mErr;
+};
+
+std::u16string u16(const std::string& s) {
+    return text::fromUtf8(s);
+}
+
+bool Command::applyOptions(const CliOptions& o, clsProjectWord& project, std::string& error) const {
+    if (o.folder) {
+        project.IsScanFolder = true;
+        project.StartFolder = u16(*o.folder);
+    }
+    if (o.files) {
+        project.IsScanFolder = false;
+        project.GetFileNameFromTextFile = u16(*o.files);
+    }
+    if (o.pattern) project.FileType = u16(*o.pattern);
+    if (project.FileType.empty()) project.FileType = std::u16string(kDefaultFileType);
+    if (o.subfolders) project.IncudeSubFolder = true;
+    if (o.backup) project.BackUpMode = true;
+    if (o.keepDates) project.RetainFileDate = true;
+    if (o.updateFields) project.UpdateFileCadesBeforeSave = true;
+    if (o.revisionProperty) project.RevisonDocPropertName = u16(*o.revisionProperty);
+    if (o.revisionBy) project.Propertyby = u16(*o.revisionBy);
+    for (const auto& [variable, target] : {std::pair{o.openPasswordEnv, &project.PasswordForOpen},
+                                           std::pair{o.writePasswordEnv, &project.PasswordForUnprotect}}) {
+        if (!variable) continue;
+        const auto value = mEnvironment.find(*variable);
+        if (value == mEnvironment.end()) {
+            error = "the environment variable " + *variable + " is not set";
+            return false;
+        }
+        *target = u16(value->second);
+    }
+    return true;
+}
+
+int Command::run(const std::vector<std::string>& arguments) {
+    ParseResult parsed = parseOptions(arguments);
+    if (!parsed.error.empty()) return startFailure(parsed.error + "\nTry 'tarnwick-cli --help'.");
+    const CliOptions& o = parsed.options;
+    if (o.help) {
+        mOut << usageText();
+        return kExitDone;
+    }
+    if (o.version) {
+        mOut << "tarnwick-cli " << TARNWICK_VERSION << "\n";
+        return kExitDone;
+    }
+
+    std::string language = o.language.value_or("English");
+    if (std::filesystem::path(language).extension() != ".lng") language += ".lng";
+    gLanguageFile = language;
+    LanguageMessages messages(mErr);
+
+    Application app;
+    clsProjectWord& project = app.CurrentProject();
+    project.FileType = std::u16string(kDefaultFileType);
+    std::string error;
+    if (o.project && !loadProjectFile(*o.project, app, error)) return startFailure(error);
+    if (!applyOptions(o, project, error)) return startFailure(error);
+
+    // The rows: a list file named here, else the project's list (its own rows
+    // or the list file it names).
+    Entries fileRows;
+    Entries* rows = &app.Items();
+    if (o.list || (o.project && !project.IsGrid)) {
+        const std::string listPath = o.list ? *o.list : text::toUtf8(project.LoadSearchFilePath);
+        if (listPath.empty()) return startFailure("the project names no list file; give one with --list");
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(listPath, ec)) return startFailure("list file not found: " + listPath);
+        if (!importListFile(listPath, fileRows, messages, error)) return startFailure(error);
+        rows = &fileRows;
+        if (o.list) project.LoadSearchFilePath = u16(*o.list);
+    } else if (!o.project) {
+        return startFailure("no search/replace list: give --list FILE or --project FILE\nTry 'tarnwick-cli --help'.");
+    }
+
+    if (o.saveProject) {
+        if (rows != &app.Items()) {
+            auto own = std::make_unique<Entries>();
+            for (const auto& entry : *rows) own->AddByObject(*entry);
+            app.setItems(std::move(own));
+            project.IsGrid = true;
+        }
+        if (!saveProjectFile(*o.saveProject, app, error)) return startFailure(error);
+        return kExitDone;
+    }
+    return runDocuments(o, app, *rows, messages);
+}
+
+int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, LanguageMessages& messages) {
+    const clsProjectWord& project = app.CurrentProject();
+    if (rows.Count() < 1) return startFailure(text::toUtf8(LanguageMessages::text(1003)));
+    if (!o.folder && !o.files && !o.project)
+        return startFailure("no documents: give --folder DIR or --files FILE\nTry 'tarnwick-cli --help'.");
+    std::error_code ec;
+    if (project.IsScanFolder) {
+        const std::string folder = text::toUtf8(project.StartFolder);
+        if (folder.empty()) return startFailure("no folder to scan");
+        if (!std::filesystem::exists(folder, ec)) return startFailure("folder not found: " + folder);
+        if (!std::filesystem::is_directory(folder, ec)) return startFailure("not a folder: " + folder);
+    } else {
+        const std::string list = text::toUtf8(project.GetFileNameFromTextFile);
+        if (list.empty()) return startFailure("no file of document paths");
+        if (!std::filesystem::is_regular_file(list, ec))
+            return startFailure("file of document paths not found: " + list);
+    }
+
+    BatchOptions batch;
+    batch.searchOnly = o.searchOnly;
+    batch.jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::u16string> findTexts;
+    for (const auto& entry : rows) findTexts.push_back(entry->FindWhat);
+    RunReport report(findTexts);
+    // Only the process's own standard error can be the terminal the line is
+    // rewritten on.
+    Progress progress(mErr, !o.noProgress && &mErr == &std::cerr && isatty(STDERR_FILENO) == 1);
+    runBatch(app, rows, batch, messages, progress, stopRequested(), report);
+
+    mOut << (o.json ? report.json() : report.text()) << std::flush;
+    if (report.interrupted) mErr << "tarnwick-cli: interrupted; stopped after the documents in hand\n";
+    return (report.anyFailed() || report.interrupted) ? kExitSomeFailed : kExitDone;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& arguments, const Environment& environment, std::ostream& out,
+           std::ostream& err) {
+    const int status = Command(environment, out, err).run(arguments);
+    // A script must not take a run whose report never arrived for a run
+    // without findings.
+    if (!out.flush()) {
+        err << "tarnwick-cli: the report could not be written to standard output\n";
+        return kExitReportNotWritten;
+    }
+    return status;
+}
+
+}  // namespace tarnwick::cli
