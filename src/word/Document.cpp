@@ -1,16 +1,14 @@
 #include "word/Document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "base/AtomicFile.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/PlainText.h"
@@ -54,55 +52,6 @@ std::string readFile(const std::filesystem::path& path) {
     ss << in.rdbuf();
     if (in.bad()) throw EngineError(kErrOpenFailed, "The file could not be read: " + path.string() + ".");
     return std::move(ss).str();
-}
-
-// Writes bytes over the file in one rename: a temporary file in the same
-// folder, flushed, given the original's permission bits, then renamed.
-void replaceFile(const std::filesystem::path& target, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::path real = std::filesystem::canonical(target, ec);
-    if (ec) real = target;
-    struct stat st {};
-    bool haveStat = ::stat(real.c_str(), &st) == 0;
-    std::string tmpl = (real.parent_path() / (".~tw" + real.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw EngineError(kErrSaveFailed,
-                          "The document could not be saved: no temporary file could be made beside it (" +
-                              std::string(std::strerror(errno)) + ").");
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(name.data());
-        throw EngineError(kErrSaveFailed, "The document could not be saved: " + why + ".");
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(std::strerror(errno));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(std::strerror(errno));
-    if (haveStat) {
-        ::fchmod(fd, st.st_mode & 07777);
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Only the owner's group may differ after a save by another user; the content is what matters.
-        }
-    }
-    if (::close(fd) != 0) {
-        ::unlink(name.data());
-        throw EngineError(kErrSaveFailed,
-                          "The document could not be saved: " + std::string(std::strerror(errno)) + ".");
-    }
-    if (::rename(name.data(), real.c_str()) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        throw EngineError(kErrSaveFailed, "The document could not be saved: " + std::string(std::strerror(err)) + ".");
-    }
 }
 
 }  // namespace
@@ -419,7 +368,8 @@ void Document::Save() {
     } catch (const EngineError& e) {
         throw EngineError(kErrSaveFailed, std::string("The document could not be saved: ") + e.what());
     }
-    replaceFile(mPath, bytes);
+    if (auto ec = replaceFileAtomically(mPath, bytes))
+        throw EngineError(kErrSaveFailed, "The document could not be saved: " + ec.message() + ".");
 }
 
 void Document::close() {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "lists/workbook/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "lists/workbook/TextTable.h"
 #include "lists/workbook/XlsReader.h"
 #include "lists/workbook/XlsWriter.h"
@@ -85,13 +85,13 @@ std::optional<WorkbookError> saveSheet(const std::filesystem::path& path, Format
         case Format::Xls: {
             std::vector<uint8_t> bytes;
             if (auto err = encodeXls(sheet, bytes)) return err;
-            return replaceFileWith(path, bytes);
+            return workbookError(replaceFileAtomically(path, bytes));
         }
         case Format::Xlsx:
             return writeXlsx(path, sheet);
         case Format::Csv:
         case Format::Tab:
-            return replaceFileWith(path, encodeTextTable(sheet, separatorOf(format)));
+            return workbookError(replaceFileAtomically(path, encodeTextTable(sheet, separatorOf(format))));
     }
     return WorkbookError{kErrWorkbook, "Unknown workbook format"};
 }
