@@ -4,7 +4,7 @@
 //
 //   listHeading(5, ListForm::Csv)   // u"Search Location Header"
 //   listHeading(5, ListForm::Xls)   // u"Search Location header"
-//   GiveBool(u"TRUE")               // true: callers pass the upper-cased text
+//   GiveBool(u"TRUE")               // true; u"True" is false
 //   listSheet(entries, ListForm::Xls)  // the table as a sheet, ready to save
 #include <array>
 #include <filesystem>
@@ -39,10 +39,8 @@ std::optional<ListForm> importFormOf(const std::filesystem::path& path);
 // Export: the same extensions without regard to letter case.
 std::optional<ListForm> exportFormOf(const std::filesystem::path& path);
 
-// Upper-casing character by character, as the heading, search-type and flag rules compare.
-std::u16string upperCase(std::u16string_view s);
-
-// True exactly when strTrueFalse is "TRUE". Does no upper-casing itself.
+// True exactly when strTrueFalse is "TRUE". Importing a list compares its
+// flag cells without letter case instead (text::equalsIgnoringCase).
 bool GiveBool(const std::u16string& strTrueFalse);
 
 // The table of a list: headings, then one row per entry in list order;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/AtomicFile.h"
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/PlainText.h"
@@ -24,12 +25,6 @@ constexpr const char* kWStrict = "http://purl.oclc.org/ooxml/wordprocessingml/ma
 std::string_view localOf(const char* name) {
     const char* colon = std::strchr(name, ':');
     return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 bool endsWith(std::string_view s, std::string_view tail) {
@@ -59,7 +54,7 @@ std::string readFile(const std::filesystem::path& path) {
 Document::Document(const std::filesystem::path& path, std::u16string_view passwordDocument,
                    std::u16string_view writePasswordDocument)
     : mPath(path) {
-    std::string ext = lowerAscii(path.extension().string());
+    std::string ext = text::lowerAscii(path.extension().string());
     if (ext == ".docx" || ext == ".docm" || ext == ".dotx" || ext == ".dotm") {
         mFormat = DocumentFormat::Package;
         openPackage(readFile(path), passwordDocument, writePasswordDocument);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 
 namespace tarnwick::workbook {
@@ -148,7 +149,7 @@ std::optional<WorkbookError> loadRelationships(const Package& pkg, const std::st
     if (!parseXml(doc, *data)) return damaged("relationships of " + part + " are not XML");
     const auto root = child(doc, "Relationships");
     for (auto r = child(root, "Relationship"); r; r = nextSibling(r, "Relationship")) {
-        if (std::string_view(r.attribute("TargetMode").value()) == "External") continue;
+        if (text::equalsAsciiIgnoringCase(r.attribute("TargetMode").value(), "External")) continue;
         rels.emplace_back(r.attribute("Id").value(), Relationship{r.attribute("Type").value(),
                                                                   resolveTarget(part, r.attribute("Target").value())});
     }
