@@ -119,25 +119,14 @@ bool checkValue(const workbook::Sheet& sheet, std::unique_ptr<Entry>& vEntry, ui
         e.FindWhat = sheet.cellText(row, 1);
         e.ReplaceWith = sheet.cellText(row, 2);
         const std::u16string type = sheet.cellText(row, 3);
-        e.SearchType = u"Normal Search";
+        e.SearchType = kNormalSearch;
         for (const auto name : kSearchTypeNames)
             if (text::equalsIgnoringCase(type, name)) e.SearchType = type;
 
         log.step(30);
-        bool* const flags[13] = {&e.Body,
-                                 &e.Header,
-                                 &e.Footer,
-                                 &e.InsideHyperlinkAddresses,
-                                 &e.ShapeTextBoxes,
-                                 &e.BuiltinProperties,
-                                 &e.CustomProperties,
-                                 &e.BookmarksName,
-                                 &e.DropdownChoices,
-                                 &e.MatchCase,
-                                 &e.FindWholeWordOnly,
-                                 &e.InsideFildCode,
-                                 &e.ReplaceFirstOnly};
-        for (uint32_t k = 0; k < 13; ++k) *flags[k] = text::equalsIgnoringCase(sheet.cellText(row, 4 + k), u"TRUE");
+        for (size_t k = 0; k < kListFlags.size(); ++k)
+            e.*kListFlags[k] =
+                text::equalsIgnoringCase(sheet.cellText(row, kFirstFlagColumn + static_cast<uint32_t>(k)), u"TRUE");
 
         log.step(40);
         if (emptyCells == columns) {

@@ -90,20 +90,8 @@ workbook::Sheet listSheet(const Entries& entries, ListForm form) {
         sheet.setText(row, 1, e.FindWhat);
         sheet.setText(row, 2, e.ReplaceWith);
         sheet.setText(row, 3, e.SearchType);
-        const bool flags[13] = {e.Body,
-                                e.Header,
-                                e.Footer,
-                                e.InsideHyperlinkAddresses,
-                                e.ShapeTextBoxes,
-                                e.BuiltinProperties,
-                                e.CustomProperties,
-                                e.BookmarksName,
-                                e.DropdownChoices,
-                                e.MatchCase,
-                                e.FindWholeWordOnly,
-                                e.InsideFildCode,
-                                e.ReplaceFirstOnly};
-        for (uint32_t k = 0; k < 13; ++k) sheet.setLogical(row, 4 + k, flags[k]);
+        for (size_t k = 0; k < kListFlags.size(); ++k)
+            sheet.setLogical(row, kFirstFlagColumn + static_cast<uint32_t>(k), e.*kListFlags[k]);
     }
     return sheet;
 }

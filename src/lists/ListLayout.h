@@ -15,6 +15,8 @@
 #include "lists/workbook/Sheet.h"
 #include "lists/workbook/Workbook.h"
 #include "model/Entries.h"
+#include "model/Entry.h"
+#include "model/SearchTypes.h"
 
 namespace tarnwick {
 
@@ -23,8 +25,21 @@ enum class ListForm { Xls, Xlsx, Csv, Tab };
 
 inline constexpr uint32_t kListColumns = 16;
 
-inline constexpr std::array<std::u16string_view, 4> kSearchTypeNames = {u"Normal Search", u"Use Wildcards",
-                                                                        u"Sound Like", u"Find All Word Form"};
+// The thirteen flag columns (4 to 16) in column order.
+inline constexpr std::array<bool Entry::*, 13> kListFlags = {&Entry::Body,
+                                                             &Entry::Header,
+                                                             &Entry::Footer,
+                                                             &Entry::InsideHyperlinkAddresses,
+                                                             &Entry::ShapeTextBoxes,
+                                                             &Entry::BuiltinProperties,
+                                                             &Entry::CustomProperties,
+                                                             &Entry::BookmarksName,
+                                                             &Entry::DropdownChoices,
+                                                             &Entry::MatchCase,
+                                                             &Entry::FindWholeWordOnly,
+                                                             &Entry::InsideFildCode,
+                                                             &Entry::ReplaceFirstOnly};
+inline constexpr uint32_t kFirstFlagColumn = kListColumns - kListFlags.size() + 1;
 
 bool isWorkbookForm(ListForm form);
 workbook::Format workbookFormatOf(ListForm form);
