@@ -1,7 +1,12 @@
 #include "base/Utf.h"
 
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 namespace tarnwick::text {
 namespace {
@@ -14,113 +19,75 @@ constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192
                                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Decodes one UTF-8 sequence at s[i]; returns the code point or -1 when ill-formed,
-// advancing i past what was consumed (at least one byte).
-long decodeOne(std::string_view s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int len = 0;
-    uint32_t cp = 0;
-    uint32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        ++i;
-        return -1;
-    }
-    if (i + static_cast<size_t>(len) > s.size()) {
-        ++i;
-        return -1;
-    }
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return -1;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return -1;
-    }
-    i += static_cast<size_t>(len);
-    return static_cast<long>(cp);
+// ICU counts in int32_t; longer texts go through in pieces cut where no sequence is split.
+constexpr size_t kPiece = size_t{1} << 28;
+
+void appendFromUtf8(std::u16string& out, std::string_view utf8) {
+    // A UTF-8 byte never yields more than one UTF-16 unit, so the input size bounds the output.
+    const size_t start = out.size();
+    out.resize(start + utf8.size());
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data() + start), static_cast<int32_t>(utf8.size()), &length,
+                         utf8.data(), static_cast<int32_t>(utf8.size()), kReplacement, nullptr, &status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("UTF-8 conversion failed: ") + u_errorName(status));
+    out.resize(start + static_cast<size_t>(length));
 }
 
-void appendUtf16(std::u16string& out, uint32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
+void appendToUtf8(std::string& out, std::u16string_view utf16) {
+    // Three bytes per UTF-16 unit at most: a surrogate pair's four bytes stand for two units.
+    const size_t start = out.size();
+    out.resize(start + utf16.size() * 3);
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(out.data() + start, static_cast<int32_t>(utf16.size() * 3), &length,
+                       reinterpret_cast<const UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()), kReplacement,
+                       nullptr, &status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("UTF-16 conversion failed: ") + u_errorName(status));
+    out.resize(start + static_cast<size_t>(length));
+}
+
+// A cut before a lead byte that is at most three trail bytes back; a trail byte further
+// from any lead byte than that stands alone, so cutting before it splits nothing.
+size_t utf8Cut(std::string_view s, size_t at) {
+    for (size_t back = 0; back <= 3 && back < at; ++back)
+        if (!U8_IS_TRAIL(static_cast<uint8_t>(s[at - back]))) return at - back;
+    return at;
 }
 
 }  // namespace
 
 std::u16string fromUtf8(std::string_view utf8) {
     std::u16string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const long cp = decodeOne(utf8, i);
-        if (cp < 0)
-            out.push_back(kReplacement);
-        else
-            appendUtf16(out, static_cast<uint32_t>(cp));
+    while (utf8.size() > kPiece) {
+        const size_t cut = utf8Cut(utf8, kPiece);
+        appendFromUtf8(out, utf8.substr(0, cut));
+        utf8.remove_prefix(cut);
     }
+    appendFromUtf8(out, utf8);
     return out;
 }
 
 std::string toUtf8(std::u16string_view s) {
     std::string out;
-    out.reserve(s.size() + s.size() / 2);
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = kReplacement;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+    while (s.size() > kPiece) {
+        const size_t cut = U16_IS_LEAD(s[kPiece - 1]) ? kPiece - 1 : kPiece;
+        appendToUtf8(out, s.substr(0, cut));
+        s.remove_prefix(cut);
     }
+    appendToUtf8(out, s);
     return out;
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    size_t i = 0;
-    while (i < bytes.size())
-        if (decodeOne(bytes, i) < 0) return false;
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int64_t>(bytes.size());
+    int64_t i = 0;
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/ErrorLog.h"
+#include "base/TextCompare.h"
 #include "lists/workbook/Workbook.h"
 
 namespace tarnwick {
@@ -95,7 +96,7 @@ bool CheckColumnHeading(const workbook::Sheet& sheet) {
         const uint32_t columns = sheet.usedColumns();
         for (uint32_t c = 1; c <= columns && c <= kListColumns; ++c) {
             // The text form's headings: column 5 differs from the workbook's only in letter case.
-            if (upperCase(sheet.cellText(1, c)) != upperCase(listHeading(c, ListForm::Csv))) return true;
+            if (!text::equalsIgnoringCase(sheet.cellText(1, c), listHeading(c, ListForm::Csv))) return true;
         }
         return false;
     } catch (const std::exception& e) {
@@ -118,26 +119,14 @@ bool checkValue(const workbook::Sheet& sheet, std::unique_ptr<Entry>& vEntry, ui
         e.FindWhat = sheet.cellText(row, 1);
         e.ReplaceWith = sheet.cellText(row, 2);
         const std::u16string type = sheet.cellText(row, 3);
-        const std::u16string typeUpper = upperCase(type);
-        e.SearchType = u"Normal Search";
+        e.SearchType = kNormalSearch;
         for (const auto name : kSearchTypeNames)
-            if (typeUpper == upperCase(name)) e.SearchType = type;
+            if (text::equalsIgnoringCase(type, name)) e.SearchType = type;
 
         log.step(30);
-        bool* const flags[13] = {&e.Body,
-                                 &e.Header,
-                                 &e.Footer,
-                                 &e.InsideHyperlinkAddresses,
-                                 &e.ShapeTextBoxes,
-                                 &e.BuiltinProperties,
-                                 &e.CustomProperties,
-                                 &e.BookmarksName,
-                                 &e.DropdownChoices,
-                                 &e.MatchCase,
-                                 &e.FindWholeWordOnly,
-                                 &e.InsideFildCode,
-                                 &e.ReplaceFirstOnly};
-        for (uint32_t k = 0; k < 13; ++k) *flags[k] = GiveBool(upperCase(sheet.cellText(row, 4 + k)));
+        for (size_t k = 0; k < kListFlags.size(); ++k)
+            e.*kListFlags[k] =
+                text::equalsIgnoringCase(sheet.cellText(row, kFirstFlagColumn + static_cast<uint32_t>(k)), u"TRUE");
 
         log.step(40);
         if (emptyCells == columns) {

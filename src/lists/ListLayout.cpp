@@ -1,9 +1,6 @@
 #include "lists/ListLayout.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
-
-#include <cctype>
+#include "base/TextCompare.h"
 
 namespace tarnwick {
 namespace {
@@ -71,32 +68,12 @@ std::optional<ListForm> importFormOf(const std::filesystem::path& path) {
 }
 
 std::optional<ListForm> exportFormOf(const std::filesystem::path& path) {
-    std::string ext = extensionOf(path);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = text::lowerAscii(extensionOf(path));
     if (ext == "xls") return ListForm::Xls;
     if (ext == "xlsx") return ListForm::Xlsx;
     if (ext == "csv") return ListForm::Csv;
     if (ext == "tab") return ListForm::Tab;
     return std::nullopt;
-}
-
-std::u16string upperCase(std::u16string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    const auto* p = reinterpret_cast<const UChar*>(s.data());
-    const auto length = static_cast<int32_t>(s.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U16_NEXT(p, i, length, c);
-        const UChar32 u = u_toupper(c);
-        if (U_IS_BMP(u)) {
-            out.push_back(static_cast<char16_t>(u));
-        } else {
-            out.push_back(static_cast<char16_t>(U16_LEAD(u)));
-            out.push_back(static_cast<char16_t>(U16_TRAIL(u)));
-        }
-    }
-    return out;
 }
 
 bool GiveBool(const std::u16string& strTrueFalse) {
@@ -113,20 +90,8 @@ workbook::Sheet listSheet(const Entries& entries, ListForm form) {
         sheet.setText(row, 1, e.FindWhat);
         sheet.setText(row, 2, e.ReplaceWith);
         sheet.setText(row, 3, e.SearchType);
-        const bool flags[13] = {e.Body,
-                                e.Header,
-                                e.Footer,
-                                e.InsideHyperlinkAddresses,
-                                e.ShapeTextBoxes,
-                                e.BuiltinProperties,
-                                e.CustomProperties,
-                                e.BookmarksName,
-                                e.DropdownChoices,
-                                e.MatchCase,
-                                e.FindWholeWordOnly,
-                                e.InsideFildCode,
-                                e.ReplaceFirstOnly};
-        for (uint32_t k = 0; k < 13; ++k) sheet.setLogical(row, 4 + k, flags[k]);
+        for (size_t k = 0; k < kListFlags.size(); ++k)
+            sheet.setLogical(row, kFirstFlagColumn + static_cast<uint32_t>(k), e.*kListFlags[k]);
     }
     return sheet;
 }

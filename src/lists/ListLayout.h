@@ -4,7 +4,7 @@
 //
 //   listHeading(5, ListForm::Csv)   // u"Search Location Header"
 //   listHeading(5, ListForm::Xls)   // u"Search Location header"
-//   GiveBool(u"TRUE")               // true: callers pass the upper-cased text
+//   GiveBool(u"TRUE")               // true; u"True" is false
 //   listSheet(entries, ListForm::Xls)  // the table as a sheet, ready to save
 #include <array>
 #include <filesystem>
@@ -15,6 +15,8 @@
 #include "lists/workbook/Sheet.h"
 #include "lists/workbook/Workbook.h"
 #include "model/Entries.h"
+#include "model/Entry.h"
+#include "model/SearchTypes.h"
 
 namespace tarnwick {
 
@@ -23,8 +25,21 @@ enum class ListForm { Xls, Xlsx, Csv, Tab };
 
 inline constexpr uint32_t kListColumns = 16;
 
-inline constexpr std::array<std::u16string_view, 4> kSearchTypeNames = {u"Normal Search", u"Use Wildcards",
-                                                                        u"Sound Like", u"Find All Word Form"};
+// The thirteen flag columns (4 to 16) in column order.
+inline constexpr std::array<bool Entry::*, 13> kListFlags = {&Entry::Body,
+                                                             &Entry::Header,
+                                                             &Entry::Footer,
+                                                             &Entry::InsideHyperlinkAddresses,
+                                                             &Entry::ShapeTextBoxes,
+                                                             &Entry::BuiltinProperties,
+                                                             &Entry::CustomProperties,
+                                                             &Entry::BookmarksName,
+                                                             &Entry::DropdownChoices,
+                                                             &Entry::MatchCase,
+                                                             &Entry::FindWholeWordOnly,
+                                                             &Entry::InsideFildCode,
+                                                             &Entry::ReplaceFirstOnly};
+inline constexpr uint32_t kFirstFlagColumn = kListColumns - kListFlags.size() + 1;
 
 bool isWorkbookForm(ListForm form);
 workbook::Format workbookFormatOf(ListForm form);
@@ -39,10 +54,8 @@ std::optional<ListForm> importFormOf(const std::filesystem::path& path);
 // Export: the same extensions without regard to letter case.
 std::optional<ListForm> exportFormOf(const std::filesystem::path& path);
 
-// Upper-casing character by character, as the heading, search-type and flag rules compare.
-std::u16string upperCase(std::u16string_view s);
-
-// True exactly when strTrueFalse is "TRUE". Does no upper-casing itself.
+// True exactly when strTrueFalse is "TRUE". Importing a list compares its
+// flag cells without letter case instead (text::equalsIgnoringCase).
 bool GiveBool(const std::u16string& strTrueFalse);
 
 // The table of a list: headings, then one row per entry in list order;

@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "base/Paths.h"
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 
 namespace tarnwick {
@@ -15,12 +16,6 @@ namespace {
 
 // Language files are small; anything larger is not one.
 constexpr std::uintmax_t kMaxFileSize = 64u * 1024 * 1024;
-
-std::u16string fold(std::u16string_view s) {
-    icu::UnicodeString u(reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()));
-    u.foldCase();
-    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<size_t>(u.length()));
-}
 
 bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t';
@@ -82,8 +77,8 @@ std::u16string readProfileString(const std::filesystem::path& file, std::u16stri
     std::string_view view(bytes);
     if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
     const std::u16string content = text::fromUtf8OrCp1252(view);
-    const std::u16string wantSection = fold(section);
-    const std::u16string wantKey = fold(key);
+    const std::u16string wantSection = text::foldCase(section);
+    const std::u16string wantKey = text::foldCase(key);
 
     bool inSection = false;
     bool sectionSeen = false;
@@ -101,14 +96,14 @@ std::u16string readProfileString(const std::filesystem::path& file, std::u16stri
             if (close == std::u16string_view::npos) continue;
             // Only the first section of a name is searched, as the profile reader does.
             if (sectionSeen) return {};
-            inSection = fold(trim(line.substr(1, close - 1))) == wantSection;
+            inSection = text::foldCase(trim(line.substr(1, close - 1))) == wantSection;
             sectionSeen = inSection;
             continue;
         }
         if (!inSection) continue;
         const size_t eq = line.find(u'=');
         if (eq == std::u16string_view::npos) continue;
-        if (fold(trim(line.substr(0, eq))) == wantKey) return profileValue(line.substr(eq + 1));
+        if (text::foldCase(trim(line.substr(0, eq))) == wantKey) return profileValue(line.substr(eq + 1));
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include <unicode/unistr.h>
 
 #include "base/ErrorLog.h"
+#include "base/TextCompare.h"
 
 namespace tarnwick {
 namespace {
@@ -38,9 +39,7 @@ void Entry::copyFieldsFrom(const Entry& o) {
 }
 
 std::u16string Entries::foldKey(const std::u16string& key) {
-    icu::UnicodeString s(reinterpret_cast<const UChar*>(key.data()), static_cast<int32_t>(key.size()));
-    s.foldCase();
-    return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
+    return text::foldCase(key);
 }
 
 bool Entries::fileUnderKey(const std::u16string& key) {

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <variant>
 
+#include "base/AtomicFile.h"
 #include "base/ErrorLog.h"
 #include "base/Paths.h"
-#include "lists/workbook/AtomicFile.h"
 #include "lists/workbook/Workbook.h"
 #include "project/PasswordProtection.h"
 
@@ -116,7 +116,7 @@ bool SaveProjectFile(const std::filesystem::path& path, const Application& app) 
             return false;
         }
         log.step(20);
-        if (auto err = workbook::replaceFileWith(path, *bytes)) {
+        if (auto err = workbook::workbookError(replaceFileAtomically(path, *bytes))) {
             log.fail(err->number, err->description);
             return false;
         }

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "run/FileSelection.h"
 
 namespace tarnwick {
@@ -23,8 +25,8 @@ std::u16string backupPathOf(const std::u16string& vFilePath) {
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void fail(std::error_code ec, const char* what) {
+    throw std::system_error(ec, what);
 }
 
 struct Fd {
@@ -34,53 +36,33 @@ struct Fd {
     }
 };
 
+// Copies what is left to read of one descriptor into the other.
+std::error_code copyAll(int from, int to) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return {errno, std::generic_category()};
+        }
+        if (got == 0) return {};
+        if (auto ec = writeAll(to, std::string_view(buffer.data(), static_cast<size_t>(got)))) return ec;
+    }
+}
+
 }  // namespace
 
 void writeBackup(const std::u16string& vFilePath) {
-    const std::string source = toPath(vFilePath).native();
-    const std::string target = toPath(backupPathOf(vFilePath)).native();
     Fd in;
-    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in.fd < 0) fail("The backup copy cannot be made: the document cannot be read");
+    in.fd = ::open(toPath(vFilePath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0)
+        fail({errno, std::generic_category()}, "The backup copy cannot be made: the document cannot be read");
     struct stat st {};
-    if (fstat(in.fd, &st) != 0) fail("The backup copy cannot be made");
-
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string temp = folder + ".~bak.XXXXXX";
-    Fd out;
-    out.fd = mkstemp(temp.data());
-    if (out.fd < 0) fail("The backup copy cannot be made: the folder is not writable");
-    try {
-        std::vector<char> buffer(1 << 16);
-        for (;;) {
-            const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                fail("The backup copy cannot be made: reading failed");
-            }
-            if (got == 0) break;
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put = ::write(out.fd, buffer.data() + done, static_cast<size_t>(got - done));
-                if (put < 0) {
-                    if (errno == EINTR) continue;
-                    fail("The backup copy cannot be made: writing failed");
-                }
-                done += put;
-            }
-        }
-        if (fchmod(out.fd, st.st_mode & 07777) != 0) fail("The backup copy cannot be made");
-        if (fsync(out.fd) != 0) fail("The backup copy cannot be made: writing failed");
-        if (::close(out.fd) != 0) {
-            out.fd = -1;
-            fail("The backup copy cannot be made: writing failed");
-        }
-        out.fd = -1;
-        if (::rename(temp.c_str(), target.c_str()) != 0) fail("The backup copy cannot be made");
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    if (::fstat(in.fd, &st) != 0) fail({errno, std::generic_category()}, "The backup copy cannot be made");
+    // The copy is as private as the document, whatever an older backup allowed.
+    if (auto ec = replaceFileAtomically(
+            toPath(backupPathOf(vFilePath)), [&in](int out) { return copyAll(in.fd, out); }, st.st_mode & 07777))
+        fail(ec, "The backup copy cannot be made");
 }
 
 }  // namespace tarnwick

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/ErrorLog.h"
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "model/clsProjectWord.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 RoutineLog moduleLog(const char* routine) {
     return RoutineLog(routine, Origin::Module, "modTarnwick");
-}
-
-std::u16string upper(std::u16string_view s) {
-    icu::UnicodeString u(reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()));
-    u.toUpper(icu::Locale::getRoot());
-    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<size_t>(u.length()));
 }
 
 std::vector<std::u16string> splitAt(std::u16string_view text, std::u16string_view separator) {
@@ -74,7 +69,7 @@ bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern) {
     auto log = moduleLog("CheckFileExt");
     try {
         log.step(10);
-        const std::u16string ext = upper(GetFileExts(vPath));
+        const std::u16string ext = GetFileExts(vPath);
         log.step(20);
         const auto pieces = splitAt(vPattern, vPattern.find(u';') != std::u16string::npos ? u";" : u"*.");
         log.step(30);
@@ -82,7 +77,7 @@ bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern) {
         for (std::u16string piece : pieces) {
             if (piece.empty()) continue;
             removeAll(piece, u"*.");
-            if (upper(piece) == ext) found = true;
+            if (text::equalsIgnoringCase(piece, ext)) found = true;
         }
         return found;
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "base/ErrorLog.h"
+#include "base/TextCompare.h"
+#include "model/SearchTypes.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/EngineError.h"
@@ -10,20 +12,6 @@
 #include "word/Range.h"
 
 namespace tarnwick {
-namespace {
-
-bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
     RoutineLog log("SearchAndReplace11", Origin::ClassModule, "WordConnector", true);
@@ -44,11 +32,11 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
         find.MatchAllWordForms(false);
 
         log.step(30);
-        if (vEntry.SearchType == u"Find All Word Form") {
+        if (vEntry.SearchType == kFindAllWordForm) {
             find.MatchAllWordForms(true);
-        } else if (equalsIgnoringCase(vEntry.SearchType, u"Use Wildcards")) {
+        } else if (text::equalsIgnoringCase(vEntry.SearchType, kUseWildcards)) {
             find.MatchWildcards(true);
-        } else if (vEntry.SearchType == u"Sound Like") {
+        } else if (vEntry.SearchType == kSoundLike) {
             find.MatchSoundsLike(true);
         }
 

@@ -1,16 +1,15 @@
 #include "word/Document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "base/AtomicFile.h"
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/PlainText.h"
@@ -26,12 +25,6 @@ constexpr const char* kWStrict = "http://purl.oclc.org/ooxml/wordprocessingml/ma
 std::string_view localOf(const char* name) {
     const char* colon = std::strchr(name, ':');
     return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 bool endsWith(std::string_view s, std::string_view tail) {
@@ -56,61 +49,12 @@ std::string readFile(const std::filesystem::path& path) {
     return std::move(ss).str();
 }
 
-// Writes bytes over the file in one rename: a temporary file in the same
-// folder, flushed, given the original's permission bits, then renamed.
-void replaceFile(const std::filesystem::path& target, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::path real = std::filesystem::canonical(target, ec);
-    if (ec) real = target;
-    struct stat st {};
-    bool haveStat = ::stat(real.c_str(), &st) == 0;
-    std::string tmpl = (real.parent_path() / (".~tw" + real.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw EngineError(kErrSaveFailed,
-                          "The document could not be saved: no temporary file could be made beside it (" +
-                              std::string(std::strerror(errno)) + ").");
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(name.data());
-        throw EngineError(kErrSaveFailed, "The document could not be saved: " + why + ".");
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(std::strerror(errno));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(std::strerror(errno));
-    if (haveStat) {
-        ::fchmod(fd, st.st_mode & 07777);
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Only the owner's group may differ after a save by another user; the content is what matters.
-        }
-    }
-    if (::close(fd) != 0) {
-        ::unlink(name.data());
-        throw EngineError(kErrSaveFailed,
-                          "The document could not be saved: " + std::string(std::strerror(errno)) + ".");
-    }
-    if (::rename(name.data(), real.c_str()) != 0) {
-        int err = errno;
-        ::unlink(name.data());
-        throw EngineError(kErrSaveFailed, "The document could not be saved: " + std::string(std::strerror(err)) + ".");
-    }
-}
-
 }  // namespace
 
 Document::Document(const std::filesystem::path& path, std::u16string_view passwordDocument,
                    std::u16string_view writePasswordDocument)
     : mPath(path) {
-    std::string ext = lowerAscii(path.extension().string());
+    std::string ext = text::lowerAscii(path.extension().string());
     if (ext == ".docx" || ext == ".docm" || ext == ".dotx" || ext == ".dotm") {
         mFormat = DocumentFormat::Package;
         openPackage(readFile(path), passwordDocument, writePasswordDocument);
@@ -419,7 +363,8 @@ void Document::Save() {
     } catch (const EngineError& e) {
         throw EngineError(kErrSaveFailed, std::string("The document could not be saved: ") + e.what());
     }
-    replaceFile(mPath, bytes);
+    if (auto ec = replaceFileAtomically(mPath, bytes))
+        throw EngineError(kErrSaveFailed, "The document could not be saved: " + ec.message() + ".");
 }
 
 void Document::close() {

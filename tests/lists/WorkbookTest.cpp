@@ -79,6 +79,22 @@ TEST_P(WorkbookRoundTrip, ReplacesAnExistingFileWholeAndKeepsItsMode) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mFolder.path()), {}), 1);
 }
 
+TEST_P(WorkbookRoundTrip, ThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
+    const auto& c = GetParam();
+    const std::string name = std::string("t.") + c.extension;
+    std::filesystem::create_directory(mFolder / "lists");
+    writeFile(mFolder / "lists" / name, "old");
+    std::filesystem::create_symlink(std::filesystem::path("lists") / name, mFolder / name);
+    Sheet s;
+    s.setText(1, 1, u"through the link");
+    ASSERT_FALSE(saveSheet(mFolder / name, c.format, s));
+    EXPECT_TRUE(std::filesystem::is_symlink(mFolder / name));
+    Sheet back;
+    ASSERT_FALSE(openFirstSheet(mFolder / "lists" / name, c.format, back));
+    EXPECT_EQ(back.cellText(1, 1), u"through the link");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mFolder / "lists"), {}), 1);
+}
+
 TEST_P(WorkbookRoundTrip, WriteIntoAMissingFolderFailsCleanly) {
     const auto& c = GetParam();
     Sheet s;

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "lists/workbook/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "lists/workbook/TextTable.h"
 #include "lists/workbook/XlsReader.h"
 #include "lists/workbook/XlsWriter.h"
@@ -17,6 +17,8 @@ namespace tarnwick::workbook {
 namespace {
 
 constexpr size_t kMaxTextFile = 256u << 20;
+// The package is read whole; its parts are bounded again when inflated.
+constexpr size_t kMaxWorkbookFile = 256u << 20;
 
 char16_t separatorOf(Format format) {
     return format == Format::Tab ? u'\t' : u',';
@@ -67,8 +69,11 @@ std::optional<WorkbookError> openFirstSheet(const std::filesystem::path& path, F
             if (::access(path.c_str(), R_OK) != 0) return systemError(errno);
             return readXls(path, out);
         }
-        case Format::Xlsx:
-            return readXlsx(path, out);
+        case Format::Xlsx: {
+            std::vector<uint8_t> bytes;
+            if (auto err = readWholeFile(path, bytes, kMaxWorkbookFile)) return err;
+            return readXlsxBytes(bytes, out);
+        }
         case Format::Csv:
         case Format::Tab: {
             std::vector<uint8_t> bytes;
@@ -85,13 +90,13 @@ std::optional<WorkbookError> saveSheet(const std::filesystem::path& path, Format
         case Format::Xls: {
             std::vector<uint8_t> bytes;
             if (auto err = encodeXls(sheet, bytes)) return err;
-            return replaceFileWith(path, bytes);
+            return workbookError(replaceFileAtomically(path, bytes));
         }
         case Format::Xlsx:
             return writeXlsx(path, sheet);
         case Format::Csv:
         case Format::Tab:
-            return replaceFileWith(path, encodeTextTable(sheet, separatorOf(format)));
+            return workbookError(replaceFileAtomically(path, encodeTextTable(sheet, separatorOf(format))));
     }
     return WorkbookError{kErrWorkbook, "Unknown workbook format"};
 }

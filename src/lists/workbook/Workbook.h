@@ -11,7 +11,7 @@
 //   if (auto err = saveSheet(path, Format::Csv, out)) { /* log err */ }
 //
 // Formats: .xls (FreeXL; written as BIFF8 in an OLE2 compound file), .xlsx
-// (libzip + pugixml; written with libxlsxwriter), .csv and .tab (see
+// (the engine's package reader + pugixml; written with libxlsxwriter), .csv and .tab (see
 // TextTable.h). Every failure is an error value; a written file replaces the
 // target whole or not at all.
 #include <filesystem>

@@ -1,20 +1,23 @@
 #include "lists/workbook/XlsxReader.h"
 
-#include <zip.h>
-
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/TextCompare.h"
 #include "base/Utf.h"
+#include "word/EngineError.h"
+#include "word/package/Package.h"
 
 namespace tarnwick::workbook {
 namespace {
 
-constexpr zip_uint64_t kMaxPartSize = 128ull << 20;
+constexpr uint64_t kMaxPartSize = 128ull << 20;
 constexpr size_t kMaxCells = 16u << 20;
 constexpr uint32_t kMaxRow = 1048576;
 constexpr uint32_t kMaxColumn = 16384;
@@ -22,13 +25,6 @@ constexpr uint32_t kMaxColumn = 16384;
 WorkbookError damaged(const std::string& what) {
     return {kErrWorkbook, "The file is not a readable Excel workbook: " + what};
 }
-
-struct ZipArchive {
-    zip_t* z = nullptr;
-    ~ZipArchive() {
-        if (z) zip_discard(z);
-    }
-};
 
 std::string_view localName(const char* name) {
     std::string_view n(name);
@@ -52,105 +48,41 @@ pugi::xml_node nextSibling(pugi::xml_node node, std::string_view name) {
     return {};
 }
 
-// Normalises a part name: no leading "/", "." and ".." resolved.
-std::string normalise(std::string_view path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        const auto piece = path.substr(start, end - start);
-        if (piece == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!piece.empty() && piece != ".") {
-            parts.emplace_back(piece);
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (const auto& p : parts) {
-        if (!out.empty()) out += '/';
-        out += p;
-    }
-    return out;
-}
-
-std::string folderOf(const std::string& part) {
-    const auto slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-std::string resolveTarget(const std::string& sourcePart, std::string_view target) {
-    if (!target.empty() && target.front() == '/') return normalise(target);
-    return normalise(folderOf(sourcePart) + std::string(target));
-}
-
-std::string relsPartOf(const std::string& part) {
-    const auto folder = folderOf(part);
-    return folder + "_rels/" + part.substr(folder.size()) + ".rels";
-}
-
-class Package {
-public:
-    explicit Package(zip_t* z) : mZip(z) {}
-
-    // The part's bytes; nullopt when it is missing; an error when it cannot be read.
-    std::optional<std::string> read(const std::string& name, std::optional<WorkbookError>& error) const {
-        const zip_int64_t index = zip_name_locate(mZip, name.c_str(), ZIP_FL_NOCASE);
-        if (index < 0) return std::nullopt;
-        zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(index), 0);
-        if (!f) {
-            error = damaged("part " + name + " cannot be opened");
-            return std::nullopt;
-        }
-        std::string data;
-        char buf[65536];
-        for (;;) {
-            const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-            if (n < 0) {
-                zip_fclose(f);
-                error = damaged("part " + name + " is damaged");
-                return std::nullopt;
-            }
-            if (n == 0) break;
-            if (data.size() + static_cast<size_t>(n) > kMaxPartSize) {
-                zip_fclose(f);
-                error = damaged("part " + name + " is too large");
-                return std::nullopt;
-            }
-            data.append(buf, static_cast<size_t>(n));
-        }
-        zip_fclose(f);
-        return data;
-    }
-
-private:
-    zip_t* mZip;
-};
-
 struct Relationship {
     std::string type;
     std::string target;
 };
+
+// The part's bytes; nullopt when it is missing; an error when it cannot be read.
+std::optional<std::string> readPart(word::Package& pkg, const std::string& name, std::optional<WorkbookError>& error) {
+    word::Part* part = pkg.part(name);
+    if (!part) return std::nullopt;
+    try {
+        std::string data = part->bytes();
+        if (data.size() > kMaxPartSize) {
+            error = damaged("part " + name + " is too large");
+            return std::nullopt;
+        }
+        return data;
+    } catch (const word::EngineError&) {
+        error = damaged("part " + name + " is damaged");
+        return std::nullopt;
+    }
+}
 
 bool parseXml(pugi::xml_document& doc, const std::string& data) {
     return static_cast<bool>(
         doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto));
 }
 
-std::optional<WorkbookError> loadRelationships(const Package& pkg, const std::string& part,
+std::optional<WorkbookError> loadRelationships(word::Package& pkg, const std::string& part,
                                                std::vector<std::pair<std::string, Relationship>>& rels) {
-    std::optional<WorkbookError> error;
-    const auto data = pkg.read(relsPartOf(part), error);
-    if (error) return error;
-    if (!data) return std::nullopt;
-    pugi::xml_document doc;
-    if (!parseXml(doc, *data)) return damaged("relationships of " + part + " are not XML");
-    const auto root = child(doc, "Relationships");
-    for (auto r = child(root, "Relationship"); r; r = nextSibling(r, "Relationship")) {
-        if (std::string_view(r.attribute("TargetMode").value()) == "External") continue;
-        rels.emplace_back(r.attribute("Id").value(), Relationship{r.attribute("Type").value(),
-                                                                  resolveTarget(part, r.attribute("Target").value())});
+    try {
+        for (const auto& r : pkg.relationships(part))
+            if (!r.external)
+                rels.emplace_back(r.id, Relationship{r.type, word::Package::resolveTarget(part, r.target)});
+    } catch (const word::EngineError&) {
+        return damaged("relationships of " + part + " are not XML");
     }
     return std::nullopt;
 }
@@ -200,8 +132,7 @@ std::string nodeText(pugi::xml_node n) {
     return out;
 }
 
-std::optional<WorkbookError> readPackage(zip_t* z, Sheet& out) {
-    const Package pkg(z);
+std::optional<WorkbookError> readPackage(word::Package& pkg, Sheet& out) {
     std::optional<WorkbookError> error;
 
     // The workbook part, named by the package relationships.
@@ -211,7 +142,7 @@ std::optional<WorkbookError> readPackage(zip_t* z, Sheet& out) {
     for (const auto& [id, rel] : rootRels)
         if (endsWith(rel.type, "/officeDocument")) workbookPart = rel.target;
 
-    const auto workbookXml = pkg.read(workbookPart, error);
+    const auto workbookXml = readPart(pkg, workbookPart, error);
     if (error) return error;
     if (!workbookXml) return damaged("it holds no workbook part");
     pugi::xml_document workbook;
@@ -240,7 +171,7 @@ std::optional<WorkbookError> readPackage(zip_t* z, Sheet& out) {
     std::vector<std::u16string> shared;
     for (const auto& [id, rel] : rels) {
         if (!endsWith(rel.type, "/sharedStrings")) continue;
-        const auto sstXml = pkg.read(rel.target, error);
+        const auto sstXml = readPart(pkg, rel.target, error);
         if (error) return error;
         if (!sstXml) break;
         pugi::xml_document sst;
@@ -250,7 +181,7 @@ std::optional<WorkbookError> readPackage(zip_t* z, Sheet& out) {
         break;
     }
 
-    const auto sheetXml = pkg.read(sheetPart, error);
+    const auto sheetXml = readPart(pkg, sheetPart, error);
     if (error) return error;
     if (!sheetXml) return damaged("the first worksheet is missing");
     pugi::xml_document sheet;
@@ -314,13 +245,6 @@ std::optional<WorkbookError> readPackage(zip_t* z, Sheet& out) {
     return std::nullopt;
 }
 
-std::optional<WorkbookError> zipOpenError(int code) {
-    if (code == ZIP_ER_NOENT) return WorkbookError{kErrFileNotFound, "File not found"};
-    if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) return WorkbookError{kErrPathAccess, "Path/File access error"};
-    if (code == ZIP_ER_MEMORY) return WorkbookError{kErrOutOfMemory, "Out of memory"};
-    return damaged("not a zip package (damaged, or protected by a password)");
-}
-
 }  // namespace
 
 std::u16string decodeXstring(std::u16string_view s) {
@@ -355,34 +279,17 @@ std::u16string decodeXstring(std::u16string_view s) {
     return out;
 }
 
-std::optional<WorkbookError> readXlsx(const std::filesystem::path& path, Sheet& out) {
-    out = Sheet{};
-    int code = 0;
-    ZipArchive archive;
-    archive.z = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!archive.z) return zipOpenError(code);
-    return readPackage(archive.z, out);
-}
-
 std::optional<WorkbookError> readXlsxBytes(std::span<const uint8_t> bytes, Sheet& out) {
     out = Sheet{};
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-    if (!src) {
-        zip_error_fini(&err);
+    std::unique_ptr<word::Package> pkg;
+    try {
+        pkg = word::Package::fromBytes(std::string(bytes.begin(), bytes.end()));
+    } catch (const std::bad_alloc&) {
         return WorkbookError{kErrOutOfMemory, "Out of memory"};
+    } catch (const word::EngineError&) {
+        return damaged("not a zip package (damaged, or protected by a password)");
     }
-    ZipArchive archive;
-    archive.z = zip_open_from_source(src, ZIP_RDONLY, &err);
-    if (!archive.z) {
-        const int code = zip_error_code_zip(&err);
-        zip_source_free(src);
-        zip_error_fini(&err);
-        return zipOpenError(code);
-    }
-    zip_error_fini(&err);
-    return readPackage(archive.z, out);
+    return readPackage(*pkg, out);
 }
 
 }  // namespace tarnwick::workbook

@@ -1,14 +1,13 @@
 #pragma once
-// Reads the first worksheet of an Office Open XML workbook (.xlsx) with
-// libzip and pugixml: shared strings (rich text flattened), inline strings,
+// Reads the first worksheet of an Office Open XML workbook (.xlsx) through
+// the document engine's package reader and pugixml: shared strings (rich text flattened), inline strings,
 // Booleans, numbers, formula results and error values as text. Transitional
 // and strict files both read; part sizes are bounded, so a zip bomb is an
 // error, not an exhausted machine.
 //
 //   Sheet sheet;
-//   if (auto err = readXlsx(path, sheet)) { /* damaged, encrypted, not a workbook */ }
+//   if (auto err = readXlsxBytes(bytes, sheet)) { /* damaged, encrypted, not a workbook */ }
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 
@@ -17,7 +16,6 @@
 
 namespace tarnwick::workbook {
 
-std::optional<WorkbookError> readXlsx(const std::filesystem::path& path, Sheet& out);
 std::optional<WorkbookError> readXlsxBytes(std::span<const uint8_t> bytes, Sheet& out);
 
 // "_x000D_" and the like, as workbook texts escape characters XML cannot hold.

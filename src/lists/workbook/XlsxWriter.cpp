@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/AtomicFile.h"
 #include "base/Utf.h"
-#include "lists/workbook/AtomicFile.h"
 
 namespace tarnwick::workbook {
 namespace {
@@ -40,8 +40,8 @@ std::u16string escapeXstringLookalikes(const std::u16string& s) {
 std::optional<WorkbookError> writeXlsx(const std::filesystem::path& target, const Sheet& sheet) {
     if (sheet.usedRows() > kMaxRows || sheet.usedColumns() > kMaxColumns)
         return WorkbookError{kErrWorkbook, "The table is larger than a workbook sheet can hold"};
-    SiblingTempFile tmp(target);
-    if (auto err = tmp.create()) return err;
+    TemporaryFile tmp(target);
+    if (auto err = workbookError(tmp.create())) return err;
 
     lxw_workbook_options options{};
     lxw_workbook* wb = workbook_new_opt(tmp.path().c_str(), &options);
@@ -73,7 +73,7 @@ std::optional<WorkbookError> writeXlsx(const std::filesystem::path& target, cons
     const lxw_error closed = workbook_close(wb);  // frees the workbook in every case
     if (failure != LXW_NO_ERROR) return writerError(failure);
     if (closed != LXW_NO_ERROR) return writerError(closed);
-    return tmp.commit();
+    return workbookError(tmp.commit());
 }
 
 }  // namespace tarnwick::workbook

@@ -1,7 +1,7 @@
 #pragma once
 // Writes a sheet as an Office Open XML workbook (.xlsx) with libxlsxwriter:
 // one worksheet "Sheet1", texts as shared strings, logicals as Booleans,
-// numbers as numbers. The file replaces the target whole (see AtomicFile.h).
+// numbers as numbers. The file replaces the target whole (see base/AtomicFile.h).
 //
 //   if (auto err = writeXlsx(path, sheet)) { /* log err */ }
 #include <filesystem>

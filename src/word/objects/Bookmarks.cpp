@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/objects/Fields.h"
@@ -15,12 +16,6 @@ namespace tarnwick::word {
 namespace {
 
 using xml::Ns;
-
-std::u16string folded(std::u16string_view s) {
-    std::u16string out(s);
-    for (auto& c : out) c = static_cast<char16_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
-    return out;
-}
 
 bool isStart(pugi::xml_node n) {
     return xml::is(n, Ns::W, "bookmarkStart");
@@ -107,11 +102,12 @@ void Bookmarks::refresh() {
             if (!isStart(n)) return;
             auto name = nameOf(n);
             if (name.empty() || name[0] == u'_') return;
-            if (seen.insert(folded(name)).second) mNames.push_back(name);
+            if (seen.insert(text::foldCase(name)).second) mNames.push_back(name);
         });
     }
-    std::stable_sort(mNames.begin(), mNames.end(),
-                     [](const std::u16string& a, const std::u16string& b) { return folded(a) < folded(b); });
+    std::stable_sort(mNames.begin(), mNames.end(), [](const std::u16string& a, const std::u16string& b) {
+        return text::foldCase(a) < text::foldCase(b);
+    });
 }
 
 std::u16string Bookmarks::Name(int index) const {
@@ -122,10 +118,10 @@ std::u16string Bookmarks::Name(int index) const {
 
 std::vector<Bookmarks::Occurrence> Bookmarks::find(std::u16string_view name) const {
     std::vector<Occurrence> found;
-    auto key = folded(name);
+    auto key = text::foldCase(name);
     for (size_t p = 0; p < mParts.size(); ++p)
         eachElement(mParts[p], [&](pugi::xml_node n) {
-            if (isStart(n) && folded(nameOf(n)) == key) found.push_back({p, n});
+            if (isStart(n) && text::foldCase(nameOf(n)) == key) found.push_back({p, n});
         });
     return found;
 }
@@ -173,7 +169,7 @@ void Bookmarks::Copy(std::u16string_view name, std::u16string_view newName) {
     auto found = find(name);
     if (found.empty()) throw EngineError(kErrNoSuchMember, "The requested member of the collection does not exist.");
     if (!isValidName(newName)) throw EngineError(kErrBadValue, "Bad bookmark name.");
-    if (folded(name) == folded(newName)) return;  // the same bookmark
+    if (text::foldCase(name) == text::foldCase(newName)) return;  // the same bookmark
     if (Exists(newName)) Delete(newName);
     found = find(name);
 
@@ -214,7 +210,7 @@ void Bookmarks::Rename(std::u16string_view name, std::u16string_view newName) {
     if (!isValidName(newName)) throw EngineError(kErrBadValue, "Bad bookmark name.");
     auto found = find(name);
     if (found.empty()) throw EngineError(kErrNoSuchMember, "The requested member of the collection does not exist.");
-    if (folded(name) == folded(newName)) {
+    if (text::foldCase(name) == text::foldCase(newName)) {
         std::string utf8 = text::toUtf8(newName);
         for (const auto& occ : found) {
             xml::attr(occ.start, Ns::W, "name").set_value(utf8.c_str());

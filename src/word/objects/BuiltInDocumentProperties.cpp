@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/objects/PropertyText.h"
@@ -77,13 +78,6 @@ const Property& at(int index) {
     throw EngineError(kErrBadValue, "Type mismatch");
 }
 
-bool equalNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (u_foldCase(a[i], U_FOLD_CASE_DEFAULT) != u_foldCase(b[i], U_FOLD_CASE_DEFAULT)) return false;
-    return true;
-}
-
 }  // namespace
 
 BuiltInDocumentProperties::BuiltInDocumentProperties(PartXml core, PartXml app, std::optional<uint64_t> fileSize)
@@ -103,7 +97,7 @@ BuiltInDocumentProperties::Type BuiltInDocumentProperties::PropertyType(int inde
 
 int BuiltInDocumentProperties::IndexOf(std::u16string_view name) const {
     for (size_t i = 0; i < kProperties.size(); ++i)
-        if (equalNoCase(text::u16(kProperties[i].name), name)) return static_cast<int>(i) + 1;
+        if (text::equalsIgnoringCase(text::u16(kProperties[i].name), name)) return static_cast<int>(i) + 1;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/objects/PropertyText.h"
@@ -71,12 +72,7 @@ std::u16string CustomDocumentProperties::Name(int index) const {
 int CustomDocumentProperties::IndexOf(std::u16string_view name) const {
     int count = Count();
     for (int i = 1; i <= count; ++i) {
-        auto n = Name(i);
-        if (n.size() != name.size()) continue;
-        bool same = true;
-        for (size_t k = 0; k < n.size() && same; ++k)
-            same = u_foldCase(n[k], U_FOLD_CASE_DEFAULT) == u_foldCase(name[k], U_FOLD_CASE_DEFAULT);
-        if (same) return i;
+        if (text::equalsIgnoringCase(Name(i), name)) return i;
     }
     return 0;
 }

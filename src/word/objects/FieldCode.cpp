@@ -4,18 +4,13 @@
 
 #include <array>
 
+#include "base/TextCompare.h"
+
 namespace tarnwick::word {
 namespace {
 
 bool isSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == 0x00A0 || c == u'\r' || c == u'\n' || c == u'\v';
-}
-
-bool sameNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (u_toupper(a[i]) != u_toupper(b[i])) return false;
-    return true;
 }
 
 // Switches that take an argument; the others stand alone.
@@ -161,7 +156,7 @@ constexpr std::array<TypeName, 60> kTypes = {{
 
 const FieldSwitch* ParsedFieldCode::findSwitch(std::u16string_view name) const {
     for (const auto& s : switches)
-        if (sameNoCase(s.name, name)) return &s;
+        if (text::equalsIgnoringCase(s.name, name)) return &s;
     return nullptr;
 }
 
@@ -198,7 +193,7 @@ ParsedFieldCode parseFieldCode(std::u16string_view code) {
 int fieldTypeOf(std::u16string_view keyword) {
     if (keyword.empty()) return wdFieldEmpty;
     for (const auto& t : kTypes)
-        if (sameNoCase(t.name, keyword)) return t.type;
+        if (text::equalsIgnoringCase(t.name, keyword)) return t.type;
     return wdFieldUnknown;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/objects/Bookmarks.h"
@@ -24,13 +25,6 @@ using xml::Ns;
 constexpr char16_t kUnknownProperty[] = u"Error! Unknown document property name.";
 constexpr char16_t kNoReference[] = u"Error! Reference source not found.";
 constexpr char16_t kNoVariable[] = u"Error! No document variable supplied.";
-
-bool sameNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (u_foldCase(a[i], U_FOLD_CASE_DEFAULT) != u_foldCase(b[i], U_FOLD_CASE_DEFAULT)) return false;
-    return true;
-}
 
 // DOCPROPERTY's names for the built-in properties -> BuiltInDocumentProperties index.
 struct Category {
@@ -76,17 +70,17 @@ std::u16string num(int v, int width) {
 }
 
 std::u16string applyCase(std::u16string s, std::u16string_view format) {
-    if (sameNoCase(format, u"Upper")) {
+    if (text::equalsIgnoringCase(format, u"Upper")) {
         for (auto& c : s) c = static_cast<char16_t>(u_toupper(c));
-    } else if (sameNoCase(format, u"Lower")) {
+    } else if (text::equalsIgnoringCase(format, u"Lower")) {
         for (auto& c : s) c = static_cast<char16_t>(u_tolower(c));
-    } else if (sameNoCase(format, u"FirstCap")) {
+    } else if (text::equalsIgnoringCase(format, u"FirstCap")) {
         for (auto& c : s)
             if (u_isalpha(c)) {
                 c = static_cast<char16_t>(u_toupper(c));
                 break;
             }
-    } else if (sameNoCase(format, u"Caps")) {
+    } else if (text::equalsIgnoringCase(format, u"Caps")) {
         bool start = true;
         for (auto& c : s) {
             if (u_isalpha(c)) {
@@ -107,7 +101,8 @@ std::optional<std::time_t> dateOf(std::u16string_view value) {
 std::optional<std::u16string> docVariable(const PartXml& settings, std::u16string_view name) {
     auto vars = xml::child(settings.root(), Ns::W, "docVars");
     for (auto v = vars.first_child(); v; v = v.next_sibling())
-        if (xml::is(v, Ns::W, "docVar") && sameNoCase(text::fromUtf8(xml::attr(v, Ns::W, "name").value()), name))
+        if (xml::is(v, Ns::W, "docVar") &&
+            text::equalsIgnoringCase(text::fromUtf8(xml::attr(v, Ns::W, "name").value()), name))
             return text::fromUtf8(xml::attr(v, Ns::W, "val").value());
     return std::nullopt;
 }
@@ -228,7 +223,7 @@ std::u16string formatDateTime(std::time_t utc, std::u16string_view picture) {
             i = close + 1;
             continue;
         }
-        if (sameNoCase(picture.substr(i, 5), u"am/pm")) {
+        if (text::equalsIgnoringCase(picture.substr(i, 5), u"am/pm")) {
             bool upper = picture[i] == u'A';
             out += tm.tm_hour < 12 ? (upper ? u"AM" : u"am") : (upper ? u"PM" : u"pm");
             i += 5;
@@ -359,7 +354,7 @@ std::optional<std::u16string> computeFieldResult(std::u16string_view code, Field
             std::u16string name = args.front().text;
             int index = 0;
             for (const auto& c : kCategories)
-                if (sameNoCase(c.name, name)) index = c.index;
+                if (text::equalsIgnoringCase(c.name, name)) index = c.index;
             if (index) {
                 result = builtIn(index);
                 if (!result) return std::u16string(kUnknownProperty);

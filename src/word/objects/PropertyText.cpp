@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/TextCompare.h"
 #include "base/Utf.h"
 
 namespace tarnwick::word::proptext {
@@ -170,8 +171,7 @@ std::string formatNumber(double value) {
 }
 
 std::optional<bool> parseBool(std::u16string_view text) {
-    std::string s = ascii(text);
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string s = text::lowerAscii(ascii(text));
     if (s == "true" || s == "yes") return true;
     if (s == "false" || s == "no") return false;
     if (auto n = parseNumber(text)) return *n != 0;

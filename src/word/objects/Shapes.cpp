@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "base/TextCompare.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/Story.h"
@@ -26,8 +27,7 @@ bool absolutePosition(pugi::xml_node vml) {
     std::string style = vml.attribute("style").value();
     style.erase(std::remove_if(style.begin(), style.end(), [](unsigned char c) { return std::isspace(c); }),
                 style.end());
-    for (auto& c : style) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return style.find("position:absolute") != std::string::npos;
+    return text::lowerAscii(style).find("position:absolute") != std::string::npos;
 }
 
 pugi::xml_node firstDescendant(pugi::xml_node root, Ns ns, std::string_view local) {

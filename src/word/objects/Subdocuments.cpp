@@ -4,6 +4,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "base/TextCompare.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/objects/DocumentParts.h"
@@ -42,9 +43,7 @@ std::filesystem::path subdocumentPath(const std::filesystem::path& masterPath, s
     std::string t(target);
     bool uri = false;
     for (std::string_view scheme : {"file:///", "file://", "file:"}) {
-        if (t.size() >= scheme.size() && std::equal(scheme.begin(), scheme.end(), t.begin(), [](char a, char b) {
-                return a == std::tolower(static_cast<unsigned char>(b));
-            })) {
+        if (text::equalsAsciiIgnoringCase(std::string_view(t).substr(0, scheme.size()), scheme)) {
             t = t.substr(scheme.size());
             uri = true;
             break;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/TextCompare.h"
 #include "word/EngineError.h"
 #include "word/package/Zip.h"
 
@@ -16,17 +17,6 @@ constexpr int kDeflateLevel = 1;
 
 constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration |
                                  pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments | pugi::parse_ws_pcdata;
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string_view stripSlash(std::string_view name) {
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -142,14 +132,14 @@ std::string Package::inflateEntry(int entry) {
 Part* Package::part(std::string_view name) {
     name = stripSlash(name);
     for (auto& p : mParts)
-        if (equalsNoCase(p->name(), name)) return p.get();
+        if (text::equalsAsciiIgnoringCase(p->name(), name)) return p.get();
     return nullptr;
 }
 
 bool Package::hasPart(std::string_view name) const {
     name = stripSlash(name);
     for (const auto& p : mParts)
-        if (equalsNoCase(p->name(), name)) return true;
+        if (text::equalsAsciiIgnoringCase(p->name(), name)) return true;
     return false;
 }
 
@@ -227,7 +217,7 @@ std::vector<Relationship> Package::relationships(std::string_view sourcePart) {
         rel.id = r.attribute("Id").value();
         rel.type = r.attribute("Type").value();
         rel.target = r.attribute("Target").value();
-        rel.external = equalsNoCase(r.attribute("TargetMode").value(), "External");
+        rel.external = text::equalsAsciiIgnoringCase(r.attribute("TargetMode").value(), "External");
         rels.push_back(std::move(rel));
     }
     return rels;
@@ -255,9 +245,9 @@ std::string Package::contentType(std::string_view partName) {
     for (pugi::xml_node n : types->xml().document_element().children()) {
         if (n.type() != pugi::node_element) continue;
         std::string_view ln = localName(n.name());
-        if (ln == "Override" && equalsNoCase(stripSlash(n.attribute("PartName").value()), partName))
+        if (ln == "Override" && text::equalsAsciiIgnoringCase(stripSlash(n.attribute("PartName").value()), partName))
             return n.attribute("ContentType").value();
-        if (ln == "Default" && !ext.empty() && equalsNoCase(n.attribute("Extension").value(), ext))
+        if (ln == "Default" && !ext.empty() && text::equalsAsciiIgnoringCase(n.attribute("Extension").value(), ext))
             byDefault = n.attribute("ContentType").value();
     }
     return byDefault;
