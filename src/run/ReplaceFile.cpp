@@ -88,15 +88,13 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         gFileFailed = false;
         log.step(70);
         if (!gSearchOnly) {
-            const std::u16string ownerFile = ownerFileOf(vFilePath);
-            if (mDocument->ReadOnly() || !ownerFile.empty()) {
+            const auto owner = project.IgnoreOwnerFiles ? std::nullopt : ownerFileOf(vFilePath);
+            if (mDocument->ReadOnly() || owner) {
                 mWordApp->Documents().Close(*mDocument);
                 mDocument = nullptr;
                 if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
                 gFileFailed = true;
-                mFailureReason = ownerFile.empty()
-                                     ? u"The document is read-only"
-                                     : u"The document is open in another program (" + fileNameOf(ownerFile) + u")";
+                mFailureReason = owner ? owner->reason : u"The document is read-only";
                 ++processedCount;
                 AddChangedFilePath(vFilePath, processedCount, vEntries);
                 return;

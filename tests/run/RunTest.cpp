@@ -240,6 +240,22 @@ TEST_F(RunTest, OwnerFilesAreErrorsAndTheirDocumentsReadOnly) {
     EXPECT_NE(readPart(dir / "docs/b.docx", "word/document.xml").find("pear"), std::string::npos);
 }
 
+TEST_F(RunTest, IgnoringOwnerFilesProcessesTheDocumentsTheyMark) {
+    doc("a.docx", {{"apple"}});
+    doc("b.docx", {{"apple"}});
+    dir.write("docs/~$a.docx", "owner");
+    dir.write("docs/.~lock.b.docx#", "someone,else,elsewhere,01.01.2024 00:00,file:///p;");
+    addRow("apple", "pear");
+    project().IgnoreOwnerFiles = true;
+    run();
+    for (const char* name : {"a.docx", "b.docx"})
+        EXPECT_NE(readPart(dir / "docs" / name, "word/document.xml").find("pear"), std::string::npos) << name;
+    std::vector<std::u16string> failed;
+    for (const auto& r : recorder.reports)
+        if (r.failed) failed.push_back(r.path);
+    EXPECT_EQ(failed, std::vector<std::u16string>{docPath("~$a.docx")});  // still listed among the errors
+}
+
 TEST_F(RunTest, SearchOnlyRunSearchesADocumentHeldOpenElsewhere) {
     doc("a.docx", {{"apple"}});
     dir.write("docs/.~lock.a.docx#", "lock");
