@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "DocxBuilder.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "base/ErrorLog.h"
+#include "run/FileSelection.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/crypto/OfficeCrypto.h"
@@ -289,6 +293,49 @@ TEST_F(RunTest, UnwritableDocumentIsReadOnly) {
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_TRUE(recorder.reports[0].failed);
     EXPECT_EQ(readAll(a), aBytes);
+}
+
+TEST_F(RunTest, SpecialFilesNamedLikeDocumentsAreSkippedAndLinksFollowed) {
+    auto real = doc("real.docx", {{"apple"}});
+    ASSERT_EQ(mkfifo((dir / "docs/pipe.docx").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "docs/pipe.pdf").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "elsewhere");
+    writeDocx(dir / "elsewhere/target.docx", {{"apple"}});
+    std::filesystem::create_symlink(dir / "elsewhere/target.docx", dir / "docs/link.docx");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "docs/folderlink");
+    project().IncudeSubFolder = true;
+    addRow("apple", "pear");
+    run();
+
+    EXPECT_EQ(connector.totalFiles, 2);
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_EQ(recorder.reports[0].path, docPath("link.docx"));  // under the link's own path
+    EXPECT_FALSE(recorder.reports[0].failed);
+    EXPECT_EQ(recorder.reports[2].path, docPath("real.docx"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "docs/link.docx"));
+    EXPECT_EQ(visibleText(readPart(dir / "elsewhere/target.docx", "word/document.xml")), "pear");
+    EXPECT_EQ(visibleText(readPart(real, "word/document.xml")), "pear");
+    const std::string log = readAll(dir / "Errors.Log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find((dir / "docs/pipe.docx").string()), std::string::npos) << log;
+}
+
+TEST_F(RunTest, APlannedRunLogsWhatTheWalkingRunLogs) {
+    setErrorLogClock([] { return std::chrono::system_clock::time_point{}; });
+    ASSERT_EQ(mkfifo((dir / "docs/pipe.docx").c_str(), 0644), 0);
+    project().IncudeSubFolder = true;
+    for (const char* start : {"docs", "missing"}) {
+        project().StartFolder = dir.u16(start);
+        std::filesystem::remove(dir / "Errors.Log");
+        run();
+        const std::string walked = readAll(dir / "Errors.Log");
+        std::filesystem::remove(dir / "Errors.Log");
+        int32_t total = 0;
+        planRun(project(), total);
+        EXPECT_EQ(readAll(dir / "Errors.Log"), walked) << start;
+        EXPECT_FALSE(walked.empty()) << start;
+    }
+    setErrorLogClock({});
 }
 
 TEST_F(RunTest, BackupCopyHoldsTheDocumentAsItWasBefore) {
