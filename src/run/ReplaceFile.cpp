@@ -7,6 +7,7 @@
 #include "run/FileDateTime.h"
 #include "run/FileSelection.h"
 #include "run/OwnerFiles.h"
+#include "run/ReadOnlyFile.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Application.h"
@@ -89,12 +90,13 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(70);
         if (!gSearchOnly) {
             const auto owner = project.IgnoreOwnerFiles ? std::nullopt : ownerFileOf(vFilePath);
-            if (mDocument->ReadOnly() || owner) {
+            const auto fileReadOnly = readOnlyReason(vFilePath);
+            if (mDocument->ReadOnly() || owner || fileReadOnly) {
                 mWordApp->Documents().Close(*mDocument);
                 mDocument = nullptr;
                 if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
                 gFileFailed = true;
-                mFailureReason = owner ? owner->reason : u"The document is read-only";
+                mFailureReason = owner ? owner->reason : fileReadOnly ? *fileReadOnly : u"The document is read-only";
                 ++processedCount;
                 AddChangedFilePath(vFilePath, processedCount, vEntries);
                 return;

@@ -283,17 +283,35 @@ TEST_F(RunTest, LockFileOfAnotherProgramKeepsTheDocumentUntouched) {
     EXPECT_EQ(readAll(a), aBytes);
 }
 
-TEST_F(RunTest, UnwritableDocumentIsReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
+// The permission bits bind every run, the superuser's too.
+struct ModeCase {
+    mode_t mode;
+    bool readOnly;
+};
+
+class ReadOnlyModeTest : public RunTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ReadOnlyModeTest, ADocumentWithoutItsOwnersWriteBitIsReadOnly) {
     auto a = doc("a.docx", {{"apple"}});
-    chmod(a.c_str(), 0444);
+    ASSERT_EQ(chmod(a.c_str(), GetParam().mode), 0);
     const std::string aBytes = readAll(a);
     addRow("apple", "pear");
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
-    EXPECT_TRUE(recorder.reports[0].failed);
-    EXPECT_EQ(readAll(a), aBytes);
+    EXPECT_EQ(recorder.reports[0].failed, GetParam().readOnly);
+    EXPECT_EQ(readAll(a) == aBytes, GetParam().readOnly);
+    if (GetParam().readOnly) {
+        EXPECT_NE(recorder.reports[0].reason.find(u"read-only"), std::u16string::npos);
+    } else {
+        struct stat st {};
+        ASSERT_EQ(stat(a.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, GetParam().mode);  // the saved file keeps the bits
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyModeTest,
+                         ::testing::Values(ModeCase{0444, true}, ModeCase{0400, true}, ModeCase{0464, true},
+                                           ModeCase{0644, false}, ModeCase{0600, false}, ModeCase{0200, false}));
 
 TEST_F(RunTest, SpecialFilesNamedLikeDocumentsAreSkippedAndLinksFollowed) {
     auto real = doc("real.docx", {{"apple"}});
