@@ -1,12 +1,14 @@
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/Application.h"
 #include "base/ErrorLog.h"
 #include "base/Utf.h"
 #include "run/BackupCopy.h"
+#include "run/DocumentHold.h"
 #include "run/FileDateTime.h"
 #include "run/FileSelection.h"
-#include "run/OwnerFiles.h"
 #include "run/ReadOnlyFile.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
@@ -71,7 +73,24 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
     auto log = replaceFileLog();
     const clsProjectWord& project = vapp.CurrentProject();
     mFailureReason.clear();
+    std::optional<DocumentHold> hold;
+    // A document this run may not write is reported among the errors and counts as finished.
+    auto reportReadOnly = [&](std::u16string reason) {
+        gFileFailed = true;
+        mFailureReason = std::move(reason);
+        ++processedCount;
+        AddChangedFilePath(vFilePath, processedCount, vEntries);
+    };
     try {
+        log.step(5);
+        if (!gSearchOnly) {
+            hold.emplace(DocumentHold::take(vFilePath, project.IgnoreOwnerFiles));
+            if (hold->refused()) {
+                reportReadOnly(hold->reason());
+                return;
+            }
+            if (!hold->held()) throw std::runtime_error(text::toUtf8(hold->reason()));
+        }
         log.step(10);
         if (project.BackUpMode) writeBackup(vFilePath);
         log.step(20);
@@ -89,16 +108,12 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         gFileFailed = false;
         log.step(70);
         if (!gSearchOnly) {
-            const auto owner = project.IgnoreOwnerFiles ? std::nullopt : ownerFileOf(vFilePath);
             const auto fileReadOnly = readOnlyReason(vFilePath);
-            if (mDocument->ReadOnly() || owner || fileReadOnly) {
+            if (mDocument->ReadOnly() || fileReadOnly) {
                 mWordApp->Documents().Close(*mDocument);
                 mDocument = nullptr;
                 if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
-                gFileFailed = true;
-                mFailureReason = owner ? owner->reason : fileReadOnly ? *fileReadOnly : u"The document is read-only";
-                ++processedCount;
-                AddChangedFilePath(vFilePath, processedCount, vEntries);
+                reportReadOnly(fileReadOnly ? *fileReadOnly : u"The document is read-only");
                 return;
             }
         }
