@@ -99,6 +99,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(30);
         const std::u16string& writePassword =
             firstNotEmpty(project.PasswordForUnprotect, project.PasswordForOpen, mSettings.fallbackPassword);
+        mAccess = {openPassword, writePassword, project.IgnoreOwnerFiles};
         log.step(40);
         const FileTimes times = GetFileDateTime(vFilePath);
         log.step(50);
