@@ -50,14 +50,6 @@ void removeAll(std::u16string& s, std::u16string_view what) {
 
 }  // namespace
 
-fs::path toPath(const std::u16string& vPath) {
-    return fs::path(text::toUtf8(vPath));
-}
-
-std::u16string fromPath(const fs::path& path) {
-    return text::fromUtf8(path.native());
-}
-
 std::u16string fileNameOf(const std::u16string& vPath) {
     size_t slash = vPath.rfind(u'/');
     return slash == std::u16string::npos ? vPath : vPath.substr(slash + 1);

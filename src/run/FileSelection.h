@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/NativePath.h"
+
 namespace tarnwick {
 
 class clsProjectWord;
@@ -59,10 +61,6 @@ void logNotARegularFile(const std::u16string& vPath);
 // The entries of a listing that are not files but match the pattern: each
 // gets its error-log line.
 void logOtherEntries(const FolderListing& listing, const std::u16string& vPattern);
-
-// Path conversions (file names on disk are UTF-8 here).
-std::filesystem::path toPath(const std::u16string& vPath);
-std::u16string fromPath(const std::filesystem::path& path);
 
 // A document of a run in run order: a file to process, or an owner file that
 // is only reported among the errors.

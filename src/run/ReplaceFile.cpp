@@ -104,7 +104,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         const FileTimes times = GetFileDateTime(vFilePath);
         log.step(50);
         if (!mWordApp) mWordApp = std::make_unique<word::Application>();
-        mDocument = &mWordApp->Documents().Open(vFilePath, openPassword, writePassword);
+        mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);
         log.step(60);
         gFileFailed = false;
         log.step(70);

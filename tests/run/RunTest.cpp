@@ -356,6 +356,21 @@ TEST_F(RunTest, APlannedRunLogsWhatTheWalkingRunLogs) {
     setErrorLogClock({});
 }
 
+TEST_F(RunTest, ANameThatIsNotUtf8ReachesItsOwnFileNotItsLookAlike) {
+    auto latin1 = doc("caf\xE9.docx", {{"apple one"}});
+    auto lookAlike = doc("caf\xEF\xBF\xBD.docx", {{"apple two"}});
+    addRow("apple", "pear");
+    run();
+    EXPECT_EQ(connector.totalFiles, 2);
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_NE(recorder.reports[0].path, recorder.reports[2].path);
+    for (const auto& r : recorder.reports) EXPECT_FALSE(r.failed) << text::toUtf8(r.reason);
+    EXPECT_EQ(toPath(recorder.reports[0].path), latin1);
+    EXPECT_EQ(toPath(recorder.reports[2].path), lookAlike);
+    EXPECT_EQ(visibleText(readPart(latin1, "word/document.xml")), "pear one");
+    EXPECT_EQ(visibleText(readPart(lookAlike, "word/document.xml")), "pear two");
+}
+
 TEST_F(RunTest, BackupCopyHoldsTheDocumentAsItWasBefore) {
     auto a = doc("report.docx", {{"apple"}});
     const std::string before = readAll(a);
