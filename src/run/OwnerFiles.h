@@ -11,6 +11,7 @@
 // document that shortens to the same name.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
