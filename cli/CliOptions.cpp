@@ -21,6 +21,7 @@ const char* usageText() {
            "  --backup                  copy each document to a backup file before it is opened\n"
            "  --keep-dates              keep each document's access and modification times\n"
            "  --update-fields           update fields whose codes were changed\n"
+           "  --ignore-owner-files      process documents that owner or lock files mark as open elsewhere\n"
            "  --revision-property NAME  custom document property holding a revision number\n"
            "  --revision-by AMOUNT      amount added to the revision number of each document\n"
            "  --open-password-env VAR   open password, read from the environment variable VAR\n"
@@ -46,6 +47,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--backup", &o.backup},
         {"--keep-dates", &o.keepDates},
         {"--update-fields", &o.updateFields},
+        {"--ignore-owner-files", &o.ignoreOwnerFiles},
         {"--json", &o.json},
         {"--no-progress", &o.noProgress},
         {"--help", &o.help},

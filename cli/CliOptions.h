@@ -17,6 +17,7 @@ struct CliOptions {
     bool backup = false;
     bool keepDates = false;
     bool updateFields = false;
+    bool ignoreOwnerFiles = false;
     std::optional<std::string> revisionProperty;
     std::optional<std::string> revisionBy;
     std::optional<std::string> openPasswordEnv;

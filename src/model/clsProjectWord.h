@@ -22,6 +22,9 @@ public:
     std::u16string FileType;
     bool IsGrid = false;
     std::u16string LoadSearchFilePath;
+    // Process documents even when an owner or lock file says another program
+    // has them open: for markers the user knows to be stale.
+    bool IgnoreOwnerFiles = false;
 };
 
 }  // namespace tarnwick

@@ -29,8 +29,9 @@ struct BoolSetting {
 };
 using Setting = std::variant<TextSetting, BoolSetting>;
 
-// The sixteen settings, in the order they are written.
-const std::array<Setting, 16> kSettings = {{
+// The settings, in the order they are written. A file from before a setting
+// existed lacks its name and reads as the default.
+const std::array<Setting, 17> kSettings = {{
     BoolSetting{"BacKUpMode", &clsProjectWord::BackUpMode},
     TextSetting{"FileType", &clsProjectWord::FileType, false},
     BoolSetting{"IsGrid", &clsProjectWord::IsGrid},
@@ -47,6 +48,7 @@ const std::array<Setting, 16> kSettings = {{
     BoolSetting{"UpdateFileCadesBeforeSave", &clsProjectWord::UpdateFileCadesBeforeSave},
     TextSetting{"VirsonOfMSWord", &clsProjectWord::VirsonOfMSWord, false},
     TextSetting{"LoadSearchFilePath", &clsProjectWord::LoadSearchFilePath, false},
+    BoolSetting{"IgnoreOwnerFiles", &clsProjectWord::IgnoreOwnerFiles},
 }};
 
 constexpr const char* kCount = "Count";

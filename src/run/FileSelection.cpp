@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Visual Basic's "Path/File access error".
+constexpr long kErrNotARegularFile = 75;
+
 RoutineLog moduleLog(const char* routine) {
     return RoutineLog(routine, Origin::Module, "modTarnwick");
 }
@@ -41,14 +44,6 @@ void removeAll(std::u16string& s, std::u16string_view what) {
 }
 
 }  // namespace
-
-fs::path toPath(const std::u16string& vPath) {
-    return fs::path(text::toUtf8(vPath));
-}
-
-std::u16string fromPath(const fs::path& path) {
-    return text::fromUtf8(path.native());
-}
 
 std::u16string fileNameOf(const std::u16string& vPath) {
     size_t slash = vPath.rfind(u'/');
@@ -119,22 +114,44 @@ std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vL
 
 FolderListing listFolder(const std::u16string& vFolder) {
     FolderListing listing;
-    std::vector<fs::path> files, folders;
+    std::vector<fs::path> files, folders, other;
     for (const fs::directory_entry& entry : fs::directory_iterator(toPath(vFolder))) {
         std::error_code ec;
         const fs::file_status link = entry.symlink_status(ec);
         if (ec) continue;
         if (fs::is_directory(link)) {
             folders.push_back(entry.path());
-        } else if (!fs::is_symlink(link) || !fs::is_directory(entry.status(ec))) {
-            files.push_back(entry.path());
+            continue;
         }
+        const fs::file_status target = fs::is_symlink(link) ? entry.status(ec) : link;
+        if (fs::is_directory(target)) continue;
+        (fs::is_regular_file(target) ? files : other).push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
+    std::sort(other.begin(), other.end());
     for (const auto& p : files) listing.files.push_back(fromPath(p));
     for (const auto& p : folders) listing.subfolders.push_back(fromPath(p));
+    for (const auto& p : other) listing.other.push_back(fromPath(p));
     return listing;
+}
+
+void logUnlistableFolder(const char* routine, const std::exception& e) {
+    RoutineLog log(routine, Origin::ClassModule, "WordConnector", true);
+    log.step(10);
+    log.fail(e);
+}
+
+void logNotARegularFile(const std::u16string& vPath) {
+    RoutineLog log("getFolders", Origin::ClassModule, "WordConnector", true);
+    log.step(20);
+    log.fail(kErrNotARegularFile,
+             "Not a regular file (a FIFO, socket, device or dangling link); skipped: " + text::toUtf8(vPath));
+}
+
+void logOtherEntries(const FolderListing& listing, const std::u16string& vPattern) {
+    for (const auto& path : listing.other)
+        if (CheckFileExt(path, vPattern)) logNotARegularFile(path);
 }
 
 namespace {
@@ -144,9 +161,13 @@ void planFolder(const std::u16string& folder, const clsProjectWord& project, std
     FolderListing listing;
     try {
         listing = listFolder(folder);
-    } catch (const std::exception&) {
-        return;  // the processing walk logs it
+    } catch (const std::exception& e) {
+        // The lines the counting walk and the processing walk of one job write.
+        logUnlistableFolder("getFilesCount", e);
+        logUnlistableFolder("getFolders", e);
+        return;
     }
+    logOtherEntries(listing, project.FileType);
     for (const auto& file : listing.files) {
         if (!CheckFileExt(file, project.FileType)) continue;
         const bool owner = isOwnerFileName(fileNameOf(file));

@@ -4,11 +4,14 @@
 // folder walks use (so the counting walk, the processing walk and a
 // parallel run see the same files in the same order).
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "run/NativePath.h"
 
 namespace tarnwick {
 
@@ -36,18 +39,28 @@ bool isOwnerFileName(std::u16string_view name);
 std::u16string fileNameOf(const std::u16string& vPath);
 
 // One folder, listed once: its files and its subfolders, each sorted by name
-// (the file system lists in no useful order). Symbolic links to folders are
-// not followed, so a link cycle cannot make a walk endless. Throws
+// (the file system lists in no useful order). Only regular files (and
+// symbolic links to them, kept under the link's path) are files; FIFOs,
+// sockets, devices and dangling links are set apart in `other`, since opening
+// one could block a run for good. Symbolic links to folders are not
+// followed, so a link cycle cannot make a walk endless. Throws
 // std::filesystem::filesystem_error when the folder cannot be listed.
 struct FolderListing {
     std::vector<std::u16string> files;
     std::vector<std::u16string> subfolders;
+    std::vector<std::u16string> other;
 };
 FolderListing listFolder(const std::u16string& vFolder);
 
-// Path conversions (file names on disk are UTF-8 here).
-std::filesystem::path toPath(const std::u16string& vPath);
-std::u16string fromPath(const std::filesystem::path& path);
+// The error-log lines of the processing walk, shared by every way a run
+// walks a folder so that one job and many write the same lines: a folder
+// that cannot be listed (under the walk's routine name), and an entry named
+// like a document that is no regular file.
+void logUnlistableFolder(const char* routine, const std::exception& e);
+void logNotARegularFile(const std::u16string& vPath);
+// The entries of a listing that are not files but match the pattern: each
+// gets its error-log line.
+void logOtherEntries(const FolderListing& listing, const std::u16string& vPattern);
 
 // A document of a run in run order: a file to process, or an owner file that
 // is only reported among the errors.

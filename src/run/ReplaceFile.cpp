@@ -1,12 +1,15 @@
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/Application.h"
 #include "base/ErrorLog.h"
 #include "base/Utf.h"
 #include "run/BackupCopy.h"
+#include "run/DocumentHold.h"
 #include "run/FileDateTime.h"
 #include "run/FileSelection.h"
-#include "run/OwnerFiles.h"
+#include "run/ReadOnlyFile.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Application.h"
@@ -70,7 +73,24 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
     auto log = replaceFileLog();
     const clsProjectWord& project = vapp.CurrentProject();
     mFailureReason.clear();
+    std::optional<DocumentHold> hold;
+    // A document this run may not write is reported among the errors and counts as finished.
+    auto reportReadOnly = [&](std::u16string reason) {
+        gFileFailed = true;
+        mFailureReason = std::move(reason);
+        ++processedCount;
+        AddChangedFilePath(vFilePath, processedCount, vEntries);
+    };
     try {
+        log.step(5);
+        if (!gSearchOnly) {
+            hold.emplace(DocumentHold::take(vFilePath, project.IgnoreOwnerFiles));
+            if (hold->refused()) {
+                reportReadOnly(hold->reason());
+                return;
+            }
+            if (!hold->held()) throw std::runtime_error(text::toUtf8(hold->reason()));
+        }
         log.step(10);
         if (project.BackUpMode) writeBackup(vFilePath);
         log.step(20);
@@ -79,26 +99,22 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(30);
         const std::u16string& writePassword =
             firstNotEmpty(project.PasswordForUnprotect, project.PasswordForOpen, mSettings.fallbackPassword);
+        mAccess = {openPassword, writePassword, project.IgnoreOwnerFiles};
         log.step(40);
         const FileTimes times = GetFileDateTime(vFilePath);
         log.step(50);
         if (!mWordApp) mWordApp = std::make_unique<word::Application>();
-        mDocument = &mWordApp->Documents().Open(vFilePath, openPassword, writePassword);
+        mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);
         log.step(60);
         gFileFailed = false;
         log.step(70);
         if (!gSearchOnly) {
-            const std::u16string ownerFile = ownerFileOf(vFilePath);
-            if (mDocument->ReadOnly() || !ownerFile.empty()) {
+            const auto fileReadOnly = readOnlyReason(vFilePath);
+            if (mDocument->ReadOnly() || fileReadOnly) {
                 mWordApp->Documents().Close(*mDocument);
                 mDocument = nullptr;
                 if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
-                gFileFailed = true;
-                mFailureReason = ownerFile.empty()
-                                     ? u"The document is read-only"
-                                     : u"The document is open in another program (" + fileNameOf(ownerFile) + u")";
-                ++processedCount;
-                AddChangedFilePath(vFilePath, processedCount, vEntries);
+                reportReadOnly(fileReadOnly ? *fileReadOnly : u"The document is read-only");
                 return;
             }
         }

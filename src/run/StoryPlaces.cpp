@@ -2,10 +2,15 @@
 // and footers of section 1, the text of floating shapes, of inline text
 // boxes, and the sub-documents of a master document.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "base/ErrorLog.h"
+#include "base/Utf.h"
+#include "run/DocumentHold.h"
+#include "run/FileSelection.h"
 #include "run/PlaceSupport.h"
+#include "run/ReadOnlyFile.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Document.h"
@@ -143,7 +148,7 @@ void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry) {
     try {
         word::Document& document = documentOf(mDocument);
         log.step(10);
-        word::Subdocuments subdocuments(document);
+        word::Subdocuments subdocuments(document, mAccess.openPassword, mAccess.writePassword);
         if (subdocuments.Count() <= 0) return;
         log.step(20);
         subdocuments.Expanded(true);
@@ -167,13 +172,26 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
     try {
         word::Document& document = documentOf(mDocument);
         log.step(10);
-        word::Subdocuments subdocuments(document);
+        word::Subdocuments subdocuments(document, mAccess.openPassword, mAccess.writePassword);
         subdocuments.Expanded(true);
         const int k = subdocuments.Count();
         for (int i = 1; i <= k; ++i) {
             log.step(20);
+            // A sub-document is written like any document of the run: held
+            // first, and left as it is (as Word leaves a locked one) when
+            // someone else has it open or it may not be written.
+            std::optional<DocumentHold> hold;
+            if (!gSearchOnly) {
+                const std::u16string path = fromPath(subdocuments.Path(i));
+                hold.emplace(DocumentHold::take(path, mAccess.ignoreOwnerFiles));
+                auto readOnly = hold->held() ? readOnlyReason(path) : hold->reason();
+                if (readOnly) {
+                    log.fail(word::kErrReadOnly, "The sub-document " + text::toUtf8(path) +
+                                                     " was left as it is: " + text::toUtf8(*readOnly));
+                    continue;
+                }
+            }
             word::Document& sub = subdocuments.Item(i);
-            // A sub-document that may not be written is left as it is, as Word leaves a locked one.
             if (!gSearchOnly && sub.ReadOnly()) continue;
             word::Range range = sub.Range();
             const std::u16string before = range.Text();

@@ -184,6 +184,7 @@ void WordConnector::getFolders(const std::u16string& vFilePath, Application& vap
         const FolderListing listing = listFolder(vFilePath);
         const clsProjectWord& project = vapp.CurrentProject();
         log.step(20);
+        logOtherEntries(listing, project.FileType);
         for (const auto& file : listing.files) {
             if (gCancelRun) return;
             try {

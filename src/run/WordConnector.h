@@ -113,6 +113,13 @@ private:
     Messages* mMessages = nullptr;
     RunSettings mSettings;
     std::u16string mFailureReason;
+    // How the document in hand was opened; its sub-documents are opened and
+    // held the same way.
+    struct DocumentAccess {
+        std::u16string openPassword;
+        std::u16string writePassword;
+        bool ignoreOwnerFiles = false;
+    } mAccess;
 
     void letEventsRun();
     void endWord();

@@ -7,8 +7,12 @@ namespace tarnwick::word {
 
 Document& Documents::Open(const std::u16string& FileName, const std::u16string& PasswordDocument,
                           const std::u16string& writePasswordDocument) {
-    std::filesystem::path path(text::toUtf8(FileName));
-    mDocuments.push_back(std::make_unique<Document>(path, PasswordDocument, writePasswordDocument));
+    return Open(std::filesystem::path(text::toUtf8(FileName)), PasswordDocument, writePasswordDocument);
+}
+
+Document& Documents::Open(const std::filesystem::path& FileName, const std::u16string& PasswordDocument,
+                          const std::u16string& writePasswordDocument) {
+    mDocuments.push_back(std::make_unique<Document>(FileName, PasswordDocument, writePasswordDocument));
     return *mDocuments.back();
 }
 

@@ -17,6 +17,10 @@ public:
     // (the description names it), file missing or unreadable.
     Document& Open(const std::u16string& FileName, const std::u16string& PasswordDocument = u"",
                    const std::u16string& writePasswordDocument = u"");
+    // The same for a path as the file system names it, byte for byte (a
+    // file name need not be UTF-8).
+    Document& Open(const std::filesystem::path& FileName, const std::u16string& PasswordDocument = u"",
+                   const std::u16string& writePasswordDocument = u"");
     // Closes every open document; SaveChanges 0 (wdDoNotSaveChanges) only.
     void Close(int SaveChanges = wdDoNotSaveChanges);
     // Closes one document without saving and forgets it.

@@ -259,6 +259,21 @@ TEST_F(CliTest, SavedProjectCarriesSettingsAndListAndOptionsOverrideIt) {
     EXPECT_EQ(visibleText(readPart(dir / "other/b.docx", "word/document.xml")), "pear pear");
 }
 
+TEST_F(CliTest, IgnoringOwnerFilesIsAnOptionAndAProjectSetting) {
+    doc("a.docx", {{"apple"}});
+    dir.write("docs/~$a.docx", "stale");
+    const CliResult held = cli({"--list", path("list.csv"), "--folder", path("docs")});
+    EXPECT_EQ(held.exitCode, 1) << held.out;
+    EXPECT_NE(held.out.find(path("docs/~$a.docx")), std::string::npos) << held.out;  // the reason names it
+    EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "apple");
+
+    const CliResult save = cli({"--list", path("list.csv"), "--folder", path("docs"), "--ignore-owner-files",
+                                "--save-project", path("site.mfs")});
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    const CliResult run = cli({"--project", path("site.mfs")});
+    EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "pear") << run.out;
+}
+
 TEST_F(CliTest, DamagedOrMissingProjectDoesNotStart) {
     dir.write("damaged.mfs", "not a project");
     const CliResult damaged = cli({"--project", path("damaged.mfs"), "--folder", path("docs")});

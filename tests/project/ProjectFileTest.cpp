@@ -34,7 +34,8 @@ const char* const kSettingNames[] = {"BacKUpMode",
                                      "StartFolder",
                                      "UpdateFileCadesBeforeSave",
                                      "VirsonOfMSWord",
-                                     "LoadSearchFilePath"};
+                                     "LoadSearchFilePath",
+                                     "IgnoreOwnerFiles"};
 
 class ProjectFileTest : public ::testing::Test {
 protected:
@@ -60,6 +61,7 @@ protected:
         p.UpdateFileCadesBeforeSave = true;
         p.VirsonOfMSWord = u"Word 2002\t";
         p.LoadSearchFilePath = u"/srv/list.xls";
+        p.IgnoreOwnerFiles = true;
     }
 
     // One row per flag, and one with every flag.
@@ -89,6 +91,7 @@ protected:
         EXPECT_EQ(a.UpdateFileCadesBeforeSave, b.UpdateFileCadesBeforeSave);
         EXPECT_EQ(a.VirsonOfMSWord, b.VirsonOfMSWord);
         EXPECT_EQ(a.LoadSearchFilePath, b.LoadSearchFilePath);
+        EXPECT_EQ(a.IgnoreOwnerFiles, b.IgnoreOwnerFiles);
     }
 
     // A file written from a bag built by hand (as another writer might).

@@ -1,6 +1,10 @@
 #include "run/FileSelection.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "TempFolder.h"
 #include "model/clsProjectWord.h"
@@ -94,6 +98,34 @@ TEST(ListFolder, SortsByNameAndDoesNotFollowFolderLinks) {
     EXPECT_EQ(listing.files, (std::vector<std::u16string>{dir.u16("a.docx"), dir.u16("b.docx")}));
     EXPECT_EQ(listing.subfolders, (std::vector<std::u16string>{dir.u16("sub1"), dir.u16("sub2")}));
     EXPECT_THROW(listFolder(dir.u16("nowhere")), std::filesystem::filesystem_error);
+}
+
+// A socket bound at path (closed again: the name stays on disk).
+void makeSocket(const std::filesystem::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof address.sun_path);
+    std::copy(path.native().begin(), path.native().end(), address.sun_path);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+TEST(ListFolder, OnlyRegularFilesAndLinksToThemAreFiles) {
+    TempFolder dir;
+    dir.write("real.docx", "x");
+    dir.write("sub/d.docx", "x");
+    ASSERT_EQ(mkfifo((dir / "pipe.docx").c_str(), 0644), 0);
+    makeSocket(dir / "sock.docx");
+    std::filesystem::create_symlink(dir / "real.docx", dir / "link.docx");
+    std::filesystem::create_symlink(dir / "gone.docx", dir / "dangling.docx");
+    std::filesystem::create_symlink(dir / "sub", dir / "sublink");
+    auto listing = listFolder(fromPath(dir.path()));
+    EXPECT_EQ(listing.files, (std::vector<std::u16string>{dir.u16("link.docx"), dir.u16("real.docx")}));
+    EXPECT_EQ(listing.other,
+              (std::vector<std::u16string>{dir.u16("dangling.docx"), dir.u16("pipe.docx"), dir.u16("sock.docx")}));
+    EXPECT_EQ(listing.subfolders, std::vector<std::u16string>{dir.u16("sub")});
 }
 
 TEST(PlanRun, FolderRunListsFilesBeforeSubfoldersAndOwnerFilesAsErrors) {

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "DocxBuilder.h"
 #include "TempFolder.h"
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "base/ErrorLog.h"
+#include "run/FileSelection.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/crypto/OfficeCrypto.h"
@@ -240,6 +244,22 @@ TEST_F(RunTest, OwnerFilesAreErrorsAndTheirDocumentsReadOnly) {
     EXPECT_NE(readPart(dir / "docs/b.docx", "word/document.xml").find("pear"), std::string::npos);
 }
 
+TEST_F(RunTest, IgnoringOwnerFilesProcessesTheDocumentsTheyMark) {
+    doc("a.docx", {{"apple"}});
+    doc("b.docx", {{"apple"}});
+    dir.write("docs/~$a.docx", "owner");
+    dir.write("docs/.~lock.b.docx#", "someone,else,elsewhere,01.01.2024 00:00,file:///p;");
+    addRow("apple", "pear");
+    project().IgnoreOwnerFiles = true;
+    run();
+    for (const char* name : {"a.docx", "b.docx"})
+        EXPECT_NE(readPart(dir / "docs" / name, "word/document.xml").find("pear"), std::string::npos) << name;
+    std::vector<std::u16string> failed;
+    for (const auto& r : recorder.reports)
+        if (r.failed) failed.push_back(r.path);
+    EXPECT_EQ(failed, std::vector<std::u16string>{docPath("~$a.docx")});  // still listed among the errors
+}
+
 TEST_F(RunTest, SearchOnlyRunSearchesADocumentHeldOpenElsewhere) {
     doc("a.docx", {{"apple"}});
     dir.write("docs/.~lock.a.docx#", "lock");
@@ -263,16 +283,92 @@ TEST_F(RunTest, LockFileOfAnotherProgramKeepsTheDocumentUntouched) {
     EXPECT_EQ(readAll(a), aBytes);
 }
 
-TEST_F(RunTest, UnwritableDocumentIsReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
+// The permission bits bind every run, the superuser's too.
+struct ModeCase {
+    mode_t mode;
+    bool readOnly;
+};
+
+class ReadOnlyModeTest : public RunTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ReadOnlyModeTest, ADocumentWithoutItsOwnersWriteBitIsReadOnly) {
     auto a = doc("a.docx", {{"apple"}});
-    chmod(a.c_str(), 0444);
+    ASSERT_EQ(chmod(a.c_str(), GetParam().mode), 0);
     const std::string aBytes = readAll(a);
     addRow("apple", "pear");
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
-    EXPECT_TRUE(recorder.reports[0].failed);
-    EXPECT_EQ(readAll(a), aBytes);
+    EXPECT_EQ(recorder.reports[0].failed, GetParam().readOnly);
+    EXPECT_EQ(readAll(a) == aBytes, GetParam().readOnly);
+    if (GetParam().readOnly) {
+        EXPECT_NE(recorder.reports[0].reason.find(u"read-only"), std::u16string::npos);
+    } else {
+        struct stat st {};
+        ASSERT_EQ(stat(a.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, GetParam().mode);  // the saved file keeps the bits
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyModeTest,
+                         ::testing::Values(ModeCase{0444, true}, ModeCase{0400, true}, ModeCase{0464, true},
+                                           ModeCase{0644, false}, ModeCase{0600, false}, ModeCase{0200, false}));
+
+TEST_F(RunTest, SpecialFilesNamedLikeDocumentsAreSkippedAndLinksFollowed) {
+    auto real = doc("real.docx", {{"apple"}});
+    ASSERT_EQ(mkfifo((dir / "docs/pipe.docx").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "docs/pipe.pdf").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "elsewhere");
+    writeDocx(dir / "elsewhere/target.docx", {{"apple"}});
+    std::filesystem::create_symlink(dir / "elsewhere/target.docx", dir / "docs/link.docx");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "docs/folderlink");
+    project().IncudeSubFolder = true;
+    addRow("apple", "pear");
+    run();
+
+    EXPECT_EQ(connector.totalFiles, 2);
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_EQ(recorder.reports[0].path, docPath("link.docx"));  // under the link's own path
+    EXPECT_FALSE(recorder.reports[0].failed);
+    EXPECT_EQ(recorder.reports[2].path, docPath("real.docx"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "docs/link.docx"));
+    EXPECT_EQ(visibleText(readPart(dir / "elsewhere/target.docx", "word/document.xml")), "pear");
+    EXPECT_EQ(visibleText(readPart(real, "word/document.xml")), "pear");
+    const std::string log = readAll(dir / "Errors.Log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find((dir / "docs/pipe.docx").string()), std::string::npos) << log;
+}
+
+TEST_F(RunTest, APlannedRunLogsWhatTheWalkingRunLogs) {
+    setErrorLogClock([] { return std::chrono::system_clock::time_point{}; });
+    ASSERT_EQ(mkfifo((dir / "docs/pipe.docx").c_str(), 0644), 0);
+    project().IncudeSubFolder = true;
+    for (const char* start : {"docs", "missing"}) {
+        project().StartFolder = dir.u16(start);
+        std::filesystem::remove(dir / "Errors.Log");
+        run();
+        const std::string walked = readAll(dir / "Errors.Log");
+        std::filesystem::remove(dir / "Errors.Log");
+        int32_t total = 0;
+        planRun(project(), total);
+        EXPECT_EQ(readAll(dir / "Errors.Log"), walked) << start;
+        EXPECT_FALSE(walked.empty()) << start;
+    }
+    setErrorLogClock({});
+}
+
+TEST_F(RunTest, ANameThatIsNotUtf8ReachesItsOwnFileNotItsLookAlike) {
+    auto latin1 = doc("caf\xE9.docx", {{"apple one"}});
+    auto lookAlike = doc("caf\xEF\xBF\xBD.docx", {{"apple two"}});
+    addRow("apple", "pear");
+    run();
+    EXPECT_EQ(connector.totalFiles, 2);
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_NE(recorder.reports[0].path, recorder.reports[2].path);
+    for (const auto& r : recorder.reports) EXPECT_FALSE(r.failed) << text::toUtf8(r.reason);
+    EXPECT_EQ(toPath(recorder.reports[0].path), latin1);
+    EXPECT_EQ(toPath(recorder.reports[2].path), lookAlike);
+    EXPECT_EQ(visibleText(readPart(latin1, "word/document.xml")), "pear one");
+    EXPECT_EQ(visibleText(readPart(lookAlike, "word/document.xml")), "pear two");
 }
 
 TEST_F(RunTest, BackupCopyHoldsTheDocumentAsItWasBefore) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <utility>
 
 #include "base/TextCompare.h"
 #include "word/Document.h"
@@ -56,7 +57,8 @@ std::filesystem::path subdocumentPath(const std::filesystem::path& masterPath, s
     return p.lexically_normal();
 }
 
-Subdocuments::Subdocuments(Document& master) : mMasterPath(master.FullName()) {
+Subdocuments::Subdocuments(Document& master, std::u16string openPassword, std::u16string writePassword)
+    : mMasterPath(master.FullName()), mOpenPassword(std::move(openPassword)), mWritePassword(std::move(writePassword)) {
     if (!parts::hasPackage(master)) return;
     PartXml mainPart = parts::main(master);
     auto body = xml::child(mainPart.root(), Ns::W, "body");
@@ -92,7 +94,7 @@ Document& Subdocuments::Item(int index) {
         // A master that names itself would be opened twice and overwrite its own changes.
         if (std::filesystem::equivalent(path, mMasterPath, ec))
             throw EngineError(kErrOpenFailed, "The sub-document is the master document itself.");
-        slot = std::make_unique<Document>(path, u"", u"");
+        slot = std::make_unique<Document>(path, mOpenPassword, mWritePassword);
     }
     return *slot;
 }

@@ -9,6 +9,7 @@
 // records the setting.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "word/Range.h"
@@ -19,7 +20,9 @@ class Document;
 
 class Subdocuments {
 public:
-    explicit Subdocuments(Document& master);
+    // Each sub-document opens with the given passwords, as the master did:
+    // sub-documents of one master are usually protected alike.
+    explicit Subdocuments(Document& master, std::u16string openPassword = u"", std::u16string writePassword = u"");
     ~Subdocuments();
     Subdocuments(const Subdocuments&) = delete;
     Subdocuments& operator=(const Subdocuments&) = delete;
@@ -41,6 +44,8 @@ private:
     std::vector<std::filesystem::path> mPaths;
     std::vector<std::unique_ptr<Document>> mOpened;
     bool mExpanded = false;
+    std::u16string mOpenPassword;
+    std::u16string mWritePassword;
 };
 
 // A relationship target of a sub-document as a file path (percent escapes

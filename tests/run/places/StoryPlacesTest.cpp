@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "app/Application.h"
+#include "base/Utf.h"
 #include "word/Range.h"
+#include "word/crypto/OfficeCrypto.h"
 
 namespace tarnwick::places_test {
 namespace {
@@ -160,6 +163,38 @@ TEST_F(PlacesTest, SubDocumentsCountedOnceAndSavedInTheirOwnFiles) {
     word::Document saved(tmp / "Chapter 2.docx", u"", u"");
     EXPECT_EQ(saved.Range().Text(), u"new one, old two\rold three\r");
     EXPECT_EQ(body().find("new"), std::string::npos);
+}
+
+// In a run, a sub-document opens with the run's passwords and is held like
+// any document: one that another program holds stays as it is.
+TEST_F(PlacesTest, ARunOpensSubDocumentsWithItsPasswordsAndHoldsThem) {
+    PackageContent sub;
+    sub.body = para("old text") + "<w:sectPr/>";
+    writeDocx(tmp / "plain.docx", sub);
+    writeDocx(tmp / "locked.docx", sub);
+    testing::writeFile(tmp / "secret.docx",
+                       word::crypto::encryptPackage(testing::readFile(tmp / "plain.docx"), u"house key"));
+    testing::writeFile(tmp / ".~lock.locked.docx#", "Ann,ann,another-host,01.01.2024 00:00,file:///p;");
+    const std::string lockedBefore = testing::readFile(tmp / "locked.docx");
+    PackageContent master;
+    master.body = para("Handbook") + R"(<w:subDoc r:id="rA"/><w:subDoc r:id="rB"/>)" + "<w:sectPr/>";
+    master.documentRels = {{"rA", "subDocument", "secret.docx", true}, {"rB", "subDocument", "locked.docx", true}};
+    const auto masterPath = write(master, "master.docx");
+
+    Application app;
+    app.CurrentProject().PasswordForOpen = u"house key";
+    app.Items().Add(u"old", u"new", u"Normal Search", false, false, false, false, false, false, false, false, true,
+                    false, false, false, false, false, false, u"Item-1");
+    int32_t processed = 0;
+    connector.ReplaceFile(text::fromUtf8(masterPath.string()), app, app.Items(), processed);
+
+    EXPECT_EQ(processed, 1);
+    word::Document secret(tmp / "secret.docx", u"house key", u"");
+    EXPECT_EQ(secret.Range().Text(), u"new text\r");
+    EXPECT_EQ(testing::readFile(tmp / "locked.docx"), lockedBefore);
+    EXPECT_NE(errorLog().find("locked.docx"), std::string::npos) << errorLog();
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".~lock.secret.docx#"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".~lock.master.docx#"));
 }
 
 TEST_F(PlacesTest, NoSubDocumentsNothingHappens) {

@@ -1,0 +1,120 @@
+#include "run/LockFileRecord.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+std::string escaped(std::string_view field) {
+    std::string out;
+    for (char c : field) {
+        if (c == ',' || c == ';' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool processAlive(pid_t pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// A LibreOffice process of this user: its /proc entry belongs to our uid
+// and its command name is the office binary's.
+bool officeRunsForThisUser() {
+    const uid_t uid = ::getuid();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        if (!std::getline(comm, command)) continue;
+        if (command == "soffice.bin" || command == "soffice" || command == "oosplash") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parseLockFileRecord(std::string_view bytes, LockFileRecord& record) {
+    std::vector<std::string> fields(1);
+    bool ended = false;
+    for (size_t i = 0; i < bytes.size() && !ended; ++i) {
+        const char c = bytes[i];
+        if (c == '\\' && i + 1 < bytes.size()) {
+            fields.back().push_back(bytes[++i]);
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == ';' || c == '\n' || c == '\r') {
+            ended = true;
+        } else {
+            fields.back().push_back(c);
+        }
+    }
+    if (fields.size() < 3) return false;
+    fields.resize(5);
+    record = {fields[0], fields[1], fields[2], fields[3], fields[4]};
+    return true;
+}
+
+std::string formatLockFileRecord(const LockFileRecord& r) {
+    return escaped(r.by) + "," + escaped(r.login) + "," + escaped(r.host) + "," + escaped(r.date) + "," +
+           escaped(r.profile) + ";";
+}
+
+std::string currentLogin() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+    return std::to_string(::getuid());
+}
+
+std::string currentHost() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+LockFileRecord ownLockFileRecord() {
+    LockFileRecord r;
+    r.login = currentLogin();
+    r.by = r.login;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_gecos && *pw->pw_gecos) {
+        const std::string gecos = pw->pw_gecos;
+        r.by = gecos.substr(0, gecos.find(','));
+    }
+    r.host = currentHost();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char date[32] = {};
+    if (::localtime_r(&now, &local)) std::strftime(date, sizeof date, "%d.%m.%Y %H:%M", &local);
+    r.date = date;
+    r.profile = std::string(kOwnProfilePrefix) + std::to_string(::getpid());
+    return r;
+}
+
+bool isStaleLockFileRecord(const LockFileRecord& record) {
+    if (record.login != currentLogin() || record.host != currentHost()) return false;
+    if (record.profile.starts_with(kOwnProfilePrefix)) {
+        const std::string_view digits = std::string_view(record.profile).substr(kOwnProfilePrefix.size());
+        pid_t pid = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+        return !processAlive(pid);
+    }
+    return !officeRunsForThisUser();
+}
+
+}  // namespace tarnwick
