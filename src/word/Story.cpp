@@ -10,12 +10,11 @@
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/package/Package.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
 
-constexpr const char* kWTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* kWStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 constexpr const char* kAnchorName = "tarnwick-edit-anchor";
 
 enum class Tag : uint8_t {
@@ -177,25 +176,6 @@ Tag lookupTag(const char* local) {
     }
 }
 
-std::string_view localOf(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
-
-// The prefix ("w:", or "" for a default namespace) that the tree binds to WordprocessingML.
-std::string wPrefixOf(pugi::xml_node anyNode) {
-    pugi::xml_node root = anyNode.root().first_child();
-    while (root && root.type() != pugi::node_element) root = root.next_sibling();
-    for (pugi::xml_attribute a : root.attributes()) {
-        std::string_view v = a.value();
-        if (v != kWTransitional && v != kWStrict) continue;
-        std::string_view n = a.name();
-        if (n == "xmlns") return "";
-        if (n.substr(0, 6) == "xmlns:") return std::string(n.substr(6)) + ":";
-    }
-    return "w:";
-}
-
 // Element identity within one tree.
 struct Names {
     std::string prefix;
@@ -241,20 +221,13 @@ bool isMarkerTag(Tag t) {
     }
 }
 
-bool onOff(pugi::xml_node n, const std::string& prefix) {
-    pugi::xml_attribute v = n.attribute((prefix + "val").c_str());
-    if (!v) return true;
-    std::string_view s = v.value();
-    return !(s == "0" || s == "false" || s == "off");
-}
-
 // An inline drawing or VML object occupies one character; a floating one none.
 bool isInlineObject(pugi::xml_node n) {
-    std::string_view ln = localOf(n.name());
+    std::string_view ln = xml::localName(n.name());
     if (ln == "object") return true;
     if (ln == "drawing") {
         for (pugi::xml_node c : n.children())
-            if (localOf(c.name()) == "inline") return true;
+            if (xml::localName(c.name()) == "inline") return true;
         return false;
     }
     if (ln == "pict") {
@@ -267,7 +240,7 @@ bool isInlineObject(pugi::xml_node n) {
     }
     if (ln == "AlternateContent") {
         for (pugi::xml_node c : n.children()) {
-            if (localOf(c.name()) != "Choice") continue;
+            if (xml::localName(c.name()) != "Choice") continue;
             for (pugi::xml_node d : c.children())
                 if (isInlineObject(d)) return true;
             return false;
@@ -296,21 +269,8 @@ void appendUtf8(std::u16string& out, const char* p) {
     }
 }
 
-bool needsPreserve(std::u16string_view s) {
-    if (s.empty()) return false;
-    if (s.front() == u' ' || s.back() == u' ') return true;
-    return s.find(u"  ") != std::u16string_view::npos;
-}
-
-// Text written by an edit carries xml:space="preserve" exactly when its spaces need it.
 void setElementText(pugi::xml_node t, std::u16string_view s) {
-    t.text().set(text::toUtf8(s).c_str());
-    pugi::xml_attribute space = t.attribute("xml:space");
-    if (needsPreserve(s)) {
-        if (!space) t.append_attribute("xml:space") = "preserve";
-    } else if (space) {
-        t.remove_attribute(space);
-    }
+    xml::setPreservedText(t, text::toUtf8(s));
 }
 
 std::u16string elementText(pugi::xml_node t) {
@@ -463,7 +423,7 @@ private:
                 default:
                     if (isMarkerTag(t))
                         marker(c);
-                    else if (localOf(c.name()) == "AlternateContent")
+                    else if (xml::localName(c.name()) == "AlternateContent")
                         cut();
                     break;
             }
@@ -569,10 +529,10 @@ private:
                     if (isMarkerTag(t)) {
                         marker(c);
                     } else if (t == Tag::Other) {
-                        std::string_view ln = localOf(c.name());
+                        std::string_view ln = xml::localName(c.name());
                         if (ln == "AlternateContent") {
                             for (pugi::xml_node choice : c.children())
-                                if (localOf(choice.name()) == "Choice") {
+                                if (xml::localName(choice.name()) == "Choice") {
                                     inlines(choice);
                                     break;
                                 }
@@ -589,7 +549,7 @@ private:
         pugi::xml_node rPr = r.child(mNames.rPr.c_str());
         if (!rPr) return false;
         pugi::xml_node v = rPr.child(mNames.vanish.c_str());
-        return v && onOff(v, mNames.prefix);
+        return v && xml::onOffValue(v.attribute((mNames.prefix + "val").c_str()).value());
     }
 
     void run(pugi::xml_node r) {
@@ -660,7 +620,8 @@ private:
                     marker(c);
                     break;
                 default:
-                    if (t == Tag::Other && visible && localOf(c.name()) == "AlternateContent" && isInlineObject(c))
+                    if (t == Tag::Other && visible && xml::localName(c.name()) == "AlternateContent" &&
+                        isInlineObject(c))
                         ch(0x01, Segment::Kind::Char, c);
                     break;
             }
@@ -731,7 +692,7 @@ Story::~Story() = default;
 std::unique_ptr<Story> Story::makeScratch(Document& document) {
     auto tree = std::make_unique<pugi::xml_document>();
     pugi::xml_node body = tree->append_child("w:body");
-    body.append_attribute("xmlns:w") = kWTransitional;
+    body.append_attribute("xmlns:w") = xml::kWordMlUri;
     body.append_child("w:p");
     return makeDetached(document, StoryKind::Scratch, std::move(tree));
 }
@@ -752,7 +713,7 @@ void Story::build() const {
         data->text.reserve(mData->text.size() + 64);
         data->segments.reserve(mData->segments.size() + 8);
     }
-    data->prefix = wPrefixOf(mRoot);
+    data->prefix = xml::wordPrefix(mRoot);
     Names names(data->prefix);
     Builder(*data, names, mKind).story(mRoot);
     if (mKind == StoryKind::Scratch && !data->segments.empty() &&

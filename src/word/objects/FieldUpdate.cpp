@@ -14,7 +14,7 @@
 #include "word/objects/FieldCode.h"
 #include "word/objects/Fields.h"
 #include "word/objects/PropertyText.h"
-#include "word/objects/XmlNames.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
@@ -191,7 +191,7 @@ pugi::xml_node newResultRun(pugi::xml_node parent, pugi::xml_node before, pugi::
 
 bool markDirty(pugi::xml_node begin) {
     auto a = xml::attr(begin, Ns::W, "dirty");
-    if (a && (std::string_view(a.value()) == "true" || std::string_view(a.value()) == "1")) return false;
+    if (a && xml::onOffValue(a.value())) return false;
     if (a)
         a.set_value("true");
     else

@@ -9,7 +9,7 @@
 #include "word/Story.h"
 #include "word/objects/DocumentParts.h"
 #include "word/objects/Fields.h"
-#include "word/objects/XmlNames.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "word/EngineError.h"
 #include "word/package/Zip.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
@@ -31,11 +32,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 std::string_view stripSlash(std::string_view name) {
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
     return name;
-}
-
-std::string_view localName(const char* qualified) {
-    const char* colon = std::strchr(qualified, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(qualified);
 }
 
 std::string percentDecode(std::string_view s) {
@@ -222,7 +218,7 @@ std::vector<Relationship> Package::relationships(std::string_view sourcePart) {
     Part* p = part(relsPartName(sourcePart));
     if (!p) return rels;
     for (pugi::xml_node r : p->xml().document_element().children()) {
-        if (r.type() != pugi::node_element || localName(r.name()) != "Relationship") continue;
+        if (r.type() != pugi::node_element || xml::localName(r.name()) != "Relationship") continue;
         Relationship rel;
         rel.id = r.attribute("Id").value();
         rel.type = r.attribute("Type").value();
@@ -254,7 +250,7 @@ std::string Package::contentType(std::string_view partName) {
     std::string byDefault;
     for (pugi::xml_node n : types->xml().document_element().children()) {
         if (n.type() != pugi::node_element) continue;
-        std::string_view ln = localName(n.name());
+        std::string_view ln = xml::localName(n.name());
         if (ln == "Override" && equalsNoCase(stripSlash(n.attribute("PartName").value()), partName))
             return n.attribute("ContentType").value();
         if (ln == "Default" && !ext.empty() && equalsNoCase(n.attribute("Extension").value(), ext))
