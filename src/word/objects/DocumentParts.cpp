@@ -3,8 +3,8 @@
 #include <string>
 
 #include "word/Document.h"
-#include "word/Story.h"
 #include "word/package/Package.h"
+#include "word/story/Story.h"
 #include "word/xml/XmlNames.h"
 
 namespace tarnwick::word::parts {

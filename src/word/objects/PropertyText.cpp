@@ -1,5 +1,7 @@
 #include "word/objects/PropertyText.h"
 
+#include <unicode/uchar.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -190,6 +192,13 @@ std::u16string trimRight(std::u16string_view text) {
     size_t e = text.size();
     while (e > 0 && text[e - 1] == u' ') --e;
     return std::u16string(text.substr(0, e));
+}
+
+bool sameNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (u_foldCase(a[i], U_FOLD_CASE_DEFAULT) != u_foldCase(b[i], U_FOLD_CASE_DEFAULT)) return false;
+    return true;
 }
 
 }  // namespace tarnwick::word::proptext

@@ -24,6 +24,9 @@ std::optional<double> parseNumber(std::u16string_view text);
 std::string formatNumber(double value);
 std::optional<bool> parseBool(std::u16string_view text);
 
+// Equal under Unicode simple case folding.
+bool sameNoCase(std::u16string_view a, std::u16string_view b);
+
 std::u16string trimBoth(std::u16string_view text);
 std::u16string trimRight(std::u16string_view text);
 

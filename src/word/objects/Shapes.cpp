@@ -6,9 +6,9 @@
 
 #include "word/Document.h"
 #include "word/EngineError.h"
-#include "word/Story.h"
 #include "word/objects/DocumentParts.h"
 #include "word/objects/Fields.h"
+#include "word/story/Story.h"
 #include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
