@@ -15,6 +15,7 @@
 #include "word/objects/FieldPictures.h"
 #include "word/objects/Fields.h"
 #include "word/objects/PropertyText.h"
+#include "word/xml/Glyphs.h"
 #include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
@@ -113,53 +114,40 @@ bool replaceableResult(pugi::xml_node n) {
     return true;
 }
 
+// The text of the result runs from `from` up to `to`, as the story shows it.
 std::u16string runsText(pugi::xml_node from, pugi::xml_node to) {
+    xml::TagNames names(xml::wordPrefix(from));
     std::u16string s;
     for (auto n = from; n && n != to; n = n.next_sibling()) {
-        if (!xml::is(n, Ns::W, "r")) continue;
+        if (names.tag(n) != xml::Tag::R || xml::isHiddenRun(n, names)) continue;
         for (auto c = n.first_child(); c; c = c.next_sibling()) {
-            auto l = xml::localName(c);
-            if (l == "t")
+            xml::Tag t = names.tag(c);
+            if (t == xml::Tag::T)
                 s += text::fromUtf8(c.text().get());
-            else if (l == "tab")
-                s += u'\t';
-            else if (l == "br" || l == "cr")
-                s += u'\v';
-            else if (l == "noBreakHyphen")
-                s += char16_t(0x1E);
-            else if (l == "softHyphen")
-                s += char16_t(0x1F);
+            else if (auto glyph = xml::glyphOf(c, t, names))
+                s += *glyph;
         }
     }
     return s;
 }
 
-// Fills a new run with the text, control characters as their elements.
-void fillRun(pugi::xml_node run, std::u16string_view value, const std::string& w) {
+// Fills a new run with the text, control characters as their elements; a
+// result stays inside its paragraph, so paragraph marks become line breaks.
+void fillRun(pugi::xml_node run, std::u16string_view value, const xml::TagNames& names) {
     std::u16string chunk;
     auto flush = [&] {
         if (chunk.empty()) return;
-        xml::setPreservedText(run.append_child((w + "t").c_str()), text::toUtf8(chunk));
+        xml::setPreservedText(run.append_child(names.q("t").c_str()), text::toUtf8(chunk));
         chunk.clear();
     };
     for (char16_t c : value) {
-        if (c == u'\t') {
+        auto element = xml::elementOf(c == u'\r' || c == u'\n' ? u'\v' : c);
+        if (element) {
             flush();
-            run.append_child((w + "tab").c_str());
-        } else if (c == u'\v' || c == u'\r' || c == u'\n') {
-            flush();
-            run.append_child((w + "br").c_str());
-        } else if (c == 0x1E) {
-            flush();
-            run.append_child((w + "noBreakHyphen").c_str());
-        } else if (c == 0x1F) {
-            flush();
-            run.append_child((w + "softHyphen").c_str());
-        } else if (c < 0x20) {
-            continue;  // nothing else of the control range can be stored
-        } else {
+            xml::insertGlyphElement(run, pugi::xml_node(), *element, names);
+        } else if (c >= 0x20) {
             chunk.push_back(c);
-        }
+        }  // nothing else of the control range can be stored
     }
     flush();
 }
@@ -170,7 +158,7 @@ pugi::xml_node newResultRun(pugi::xml_node parent, pugi::xml_node before, pugi::
     std::string w = xml::prefixFor(parent, Ns::W, "w:");
     auto run = before ? parent.insert_child_before((w + "r").c_str(), before) : parent.append_child((w + "r").c_str());
     if (rPr) run.append_copy(rPr);
-    fillRun(run, value, w);
+    fillRun(run, value, xml::TagNames(w));
     return run;
 }
 

@@ -10,6 +10,7 @@
 #include "word/EngineError.h"
 #include "word/story/Story.h"
 #include "word/story/XmlText.h"
+#include "word/xml/Glyphs.h"
 
 namespace tarnwick::word {
 
@@ -288,37 +289,13 @@ private:
             chunk.clear();
         };
         for (char16_t c : piece) {
-            const char* element = nullptr;
-            const char* brType = nullptr;
-            switch (c) {
-                case u'\t':
-                    element = "tab";
-                    break;
-                case u'\v':
-                    element = "br";
-                    break;
-                case u'\f':
-                    element = "br";
-                    brType = "page";
-                    break;
-                case 0x0E:
-                    element = "br";
-                    brType = "column";
-                    break;
-                case 0x1E:
-                    element = "noBreakHyphen";
-                    break;
-                case 0x1F:
-                    element = "softHyphen";
-                    break;
-                default:
-                    chunk.push_back(c);
-                    continue;
+            auto element = xml::elementOf(c);
+            if (!element) {
+                chunk.push_back(c);
+                continue;
             }
             flush();
-            pugi::xml_node x =
-                ref ? r.insert_child_before(mNames.q(element).c_str(), ref) : r.append_child(mNames.q(element).c_str());
-            if (brType) x.append_attribute(mNames.type.c_str()) = brType;
+            xml::insertGlyphElement(r, ref, *element, mNames);
         }
         flush();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "word/story/XmlText.h"
+#include "word/xml/Glyphs.h"
 #include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
@@ -197,15 +198,8 @@ private:
         }
     }
 
-    bool hiddenRun(pugi::xml_node r) const {
-        pugi::xml_node rPr = r.child(mNames.rPr.c_str());
-        if (!rPr) return false;
-        pugi::xml_node v = rPr.child(mNames.vanish.c_str());
-        return v && xml::onOffValue(v.attribute((mNames.prefix + "val").c_str()).value());
-    }
-
     void run(pugi::xml_node r) {
-        bool hidden = hiddenRun(r);
+        bool hidden = xml::isHiddenRun(r, mNames);
         if (hidden) cut();
         for (pugi::xml_node c : r.children()) {
             Tag t = mNames.tag(c);
@@ -234,35 +228,6 @@ private:
                     }
                     break;
                 }
-                case Tag::Tab:
-                case Tag::PTab:
-                    if (visible) ch(u'\t', Segment::Kind::Char, c);
-                    break;
-                case Tag::Br: {
-                    if (!visible) break;
-                    std::string_view type = c.attribute(mNames.type.c_str()).value();
-                    ch(type == "page" ? u'\f' : type == "column" ? char16_t(0x0E) : u'\v', Segment::Kind::Char, c);
-                    break;
-                }
-                case Tag::Cr:
-                    if (visible) ch(u'\v', Segment::Kind::Char, c);
-                    break;
-                case Tag::NoBreakHyphen:
-                    if (visible) ch(0x1E, Segment::Kind::Char, c);
-                    break;
-                case Tag::SoftHyphen:
-                    if (visible) ch(0x1F, Segment::Kind::Char, c);
-                    break;
-                case Tag::Sym:
-                    if (visible) ch(u'(', Segment::Kind::Char, c);
-                    break;
-                case Tag::FootnoteReference:
-                case Tag::EndnoteReference:
-                    if (visible) ch(0x02, Segment::Kind::Char, c);
-                    break;
-                case Tag::CommentReference:
-                    if (visible) ch(0x05, Segment::Kind::Char, c);
-                    break;
                 case Tag::Drawing:
                 case Tag::Pict:
                 case Tag::Object:
@@ -272,8 +237,10 @@ private:
                     marker(c);
                     break;
                 default:
-                    if (t == Tag::Other && visible && xml::localName(c.name()) == "AlternateContent" &&
-                        isInlineObject(c))
+                    if (!visible) break;
+                    if (auto glyph = xml::glyphOf(c, t, mNames))
+                        ch(*glyph, Segment::Kind::Char, c);
+                    else if (t == Tag::Other && xml::localName(c.name()) == "AlternateContent" && isInlineObject(c))
                         ch(0x01, Segment::Kind::Char, c);
                     break;
             }

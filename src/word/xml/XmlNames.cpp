@@ -140,6 +140,24 @@ void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit)
     }
 }
 
+void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit,
+          const std::function<void(pugi::xml_node)>& leave) {
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (visit(n) && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        leave(n);
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (!n || n == root) return;
+            leave(n);
+        }
+        n = n.next_sibling();
+    }
+}
+
 bool onOffValue(std::string_view value) {
     return !(value == "0" || value == "false" || value == "off");
 }

@@ -67,6 +67,9 @@ std::string prefixFor(pugi::xml_node node, Ns ns, std::string_view fallback);
 // Walks the subtree depth-first in document order; the visitor returns false to
 // skip a node's children.
 void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit);
+// The same, with leave called once a node's children are done (or skipped).
+void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit,
+          const std::function<void(pugi::xml_node)>& leave);
 
 // The truth of an on/off value: everything but "0", "false" and "off" is on.
 bool onOffValue(std::string_view value);
