@@ -357,7 +357,9 @@ void Document::findSections() {
     std::string w = mWPrefix;
     std::vector<pugi::xml_node> sects;
     // Paragraph-level sectPr in body order (block wrappers included, tables and text boxes not).
+    int depth = 0;
     std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+        xml::NestingGuard guard(depth);
         for (pugi::xml_node c : n.children()) {
             if (c.type() != pugi::node_element) continue;
             std::string_view ln = xml::localName(c.name());

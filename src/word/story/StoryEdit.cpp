@@ -54,11 +54,20 @@ std::vector<Piece> piecesToDelete(const TextMap& map, uint32_t s, uint32_t e) {
 }
 
 // The last paragraph of a container (nested in a cell or content control if need be).
+// Iterative: the search may enter any element, however deep.
 pugi::xml_node lastParagraph(pugi::xml_node from, const xml::TagNames& names) {
-    for (pugi::xml_node c = from.last_child(); c; c = c.previous_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (names.tag(c) == Tag::P) return c;
-        if (pugi::xml_node inner = lastParagraph(c, names)) return inner;
+    pugi::xml_node n = from.last_child();
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (names.tag(n) == Tag::P) return n;
+            if (n.last_child()) {
+                n = n.last_child();
+                continue;
+            }
+        }
+        while (n != from && !n.previous_sibling()) n = n.parent();
+        if (n == from) return pugi::xml_node();
+        n = n.previous_sibling();
     }
     return pugi::xml_node();
 }

@@ -47,6 +47,7 @@ private:
 
     // Block-level content: paragraphs, tables, block wrappers.
     void block(pugi::xml_node container) {
+        xml::NestingGuard guard(mDepth);
         for (pugi::xml_node c : container.children()) {
             Tag t = mNames.tag(c);
             switch (t) {
@@ -84,6 +85,7 @@ private:
     }
 
     void table(pugi::xml_node n) {
+        xml::NestingGuard guard(mDepth);
         for (pugi::xml_node c : n.children()) {
             Tag t = mNames.tag(c);
             if (t == Tag::Tr) {
@@ -103,6 +105,7 @@ private:
         ch(u'\a', Segment::Kind::CellMark, tr, false);
     }
     void rowContent(pugi::xml_node n) {
+        xml::NestingGuard guard(mDepth);
         for (pugi::xml_node c : n.children()) {
             Tag t = mNames.tag(c);
             if (t == Tag::Tc) {
@@ -145,6 +148,7 @@ private:
     }
 
     void inlines(pugi::xml_node container) {
+        xml::NestingGuard guard(mDepth);
         for (pugi::xml_node c : container.children()) {
             Tag t = mNames.tag(c);
             switch (t) {
@@ -297,11 +301,15 @@ private:
     StoryKind mKind;
     std::vector<bool> mFields;  // open fields: true while in their code
     int mCodeDepth = 0;
+    int mDepth = 0;  // nesting of the walk
 };
 
 }  // namespace
 
-bool isInlineObject(pugi::xml_node n) {
+namespace {
+
+bool isInlineObject(pugi::xml_node n, int& depth) {
+    xml::NestingGuard guard(depth);
     std::string_view ln = xml::localName(n.name());
     if (ln == "object") return true;
     if (ln == "drawing") {
@@ -321,11 +329,18 @@ bool isInlineObject(pugi::xml_node n) {
         for (pugi::xml_node c : n.children()) {
             if (xml::localName(c.name()) != "Choice") continue;
             for (pugi::xml_node d : c.children())
-                if (isInlineObject(d)) return true;
+                if (isInlineObject(d, depth)) return true;
             return false;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool isInlineObject(pugi::xml_node n) {
+    int depth = 0;
+    return isInlineObject(n, depth);
 }
 
 TextMap buildTextMap(pugi::xml_node root, StoryKind kind) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "word/EngineError.h"
+
 namespace tarnwick::word::xml {
 namespace {
 
@@ -156,6 +158,10 @@ void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit,
         }
         n = n.next_sibling();
     }
+}
+
+void throwNestedTooDeeply() {
+    throw EngineError(kErrOpenFailed, "The document is damaged: its elements are nested too deeply.");
 }
 
 bool onOffValue(std::string_view value) {

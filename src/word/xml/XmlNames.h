@@ -64,6 +64,28 @@ pugi::xml_attribute attr(pugi::xml_node node, Ns ns, std::string_view local);
 // the fallback is used when the namespace is not declared at all.
 std::string prefixFor(pugi::xml_node node, Ns ns, std::string_view fallback);
 
+// Recursive walks over document XML stop at this depth with an EngineError:
+// Word refuses such files too, and a deeper recursion would exhaust the stack.
+inline constexpr int kMaxNesting = 1000;
+[[noreturn]] void throwNestedTooDeeply();
+
+// Counts one level of a recursive walk for as long as it lives.
+class NestingGuard {
+public:
+    explicit NestingGuard(int& depth) : mDepth(depth) {
+        if (++mDepth > kMaxNesting) {
+            --mDepth;
+            throwNestedTooDeeply();
+        }
+    }
+    ~NestingGuard() { --mDepth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int& mDepth;
+};
+
 // Walks the subtree depth-first in document order; the visitor returns false to
 // skip a node's children.
 void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit);
