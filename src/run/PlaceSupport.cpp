@@ -1,7 +1,7 @@
 #include "run/PlaceSupport.h"
 
 #include "word/Document.h"
-#include "word/Story.h"
+#include "word/story/Story.h"
 
 namespace tarnwick::places {
 namespace {

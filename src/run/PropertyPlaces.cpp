@@ -16,7 +16,6 @@
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/Section.h"
-#include "word/Story.h"
 #include "word/objects/Bookmarks.h"
 #include "word/objects/BuiltInDocumentProperties.h"
 #include "word/objects/CustomDocumentProperties.h"
@@ -27,6 +26,7 @@
 #include "word/objects/FormFields.h"
 #include "word/objects/Hyperlinks.h"
 #include "word/objects/PropertyText.h"
+#include "word/story/Story.h"
 
 namespace tarnwick {
 namespace {

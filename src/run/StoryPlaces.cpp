@@ -16,9 +16,9 @@
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/Section.h"
-#include "word/Story.h"
 #include "word/objects/Shapes.h"
 #include "word/objects/Subdocuments.h"
+#include "word/story/Story.h"
 
 namespace tarnwick {
 namespace {

@@ -15,21 +15,10 @@
 #include "word/PlainText.h"
 #include "word/crypto/OfficeCrypto.h"
 #include "word/package/Package.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
-
-constexpr const char* kWTransitional = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* kWStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
-
-std::string_view localOf(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
-
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 std::string displayName(const std::filesystem::path& p) {
     return p.filename().string();
@@ -85,25 +74,25 @@ void Document::openPackage(std::string bytes, std::u16string_view passwordDocume
     pugi::xml_node root = partXml(mMainPart).document_element();
     for (pugi::xml_attribute a : root.attributes()) {
         std::string_view v = a.value(), n = a.name();
-        if (v != kWTransitional && v != kWStrict) continue;
-        if (v == kWStrict) mStrict = true;
+        if (!xml::isWordMlUri(v)) continue;
+        if (v == xml::kWordMlStrictUri) mStrict = true;
         if (n == "xmlns")
             mWPrefix = "";
         else if (n.substr(0, 6) == "xmlns:")
             mWPrefix = std::string(n.substr(6)) + ":";
     }
-    if (localOf(root.name()) != "document" || !root.child((mWPrefix + "body").c_str()))
+    if (xml::localName(root.name()) != "document" || !root.child((mWPrefix + "body").c_str()))
         throw EngineError(kErrOpenFailed,
                           "The document is damaged: its main part " + mMainPart + " holds no document body.");
 
     // A write reservation that the write password does not lift makes the document read-only.
     for (const Relationship& r : mPackage->relationships(mMainPart)) {
-        if (r.external || !endsWith(r.type, "/settings")) continue;
+        if (r.external || !xml::endsWith(r.type, "/settings")) continue;
         Part* settings = mPackage->part(Package::resolveTarget(mMainPart, r.target));
         if (!settings) break;
         pugi::xml_node s = settings->xml().document_element();
         for (pugi::xml_node c : s.children()) {
-            if (c.type() == pugi::node_element && localOf(c.name()) == "writeProtection") {
+            if (c.type() == pugi::node_element && xml::localName(c.name()) == "writeProtection") {
                 if (!crypto::writePasswordMatches(c, writePasswordDocument)) mReadOnly = true;
                 break;
             }
@@ -168,7 +157,7 @@ std::vector<Story*> Document::stories(StoryKind kind) {
             if (mPackage) {
                 const char* tail = kind == StoryKind::Header ? "/header" : "/footer";
                 for (const Relationship& r : mPackage->relationships(mMainPart)) {
-                    if (r.external || !endsWith(r.type, tail)) continue;
+                    if (r.external || !xml::endsWith(r.type, tail)) continue;
                     std::string name = Package::resolveTarget(mMainPart, r.target);
                     if (!mPackage->part(name)) continue;
                     Story& s = partStory(name, kind);
@@ -218,7 +207,7 @@ void Document::discoverTextBoxes(std::string_view partName, StoryKind) {
     struct Walker : pugi::xml_tree_walker {
         std::vector<pugi::xml_node>* out;
         bool for_each(pugi::xml_node& n) override {
-            if (n.type() == pugi::node_element && localOf(n.name()) == "txbxContent") out->push_back(n);
+            if (xml::isTextBox(n)) out->push_back(n);
             return true;
         }
     } walker;
@@ -226,18 +215,23 @@ void Document::discoverTextBoxes(std::string_view partName, StoryKind) {
     root.traverse(walker);
     auto ancestorNamed = [](pugi::xml_node n, std::string_view local, pugi::xml_node stop = pugi::xml_node()) {
         for (pugi::xml_node a = n.parent(); a && a != stop; a = a.parent())
-            if (localOf(a.name()) == local) return a;
+            if (xml::localName(a.name()) == local) return a;
         return pugi::xml_node();
     };
+    auto insideTextBox = [](pugi::xml_node n) {
+        for (pugi::xml_node a = n.parent(); a; a = a.parent())
+            if (xml::isTextBox(a)) return true;
+        return false;
+    };
     for (pugi::xml_node box : boxes) {
-        if (ancestorNamed(box, "txbxContent")) continue;  // text boxes do not nest
+        if (insideTextBox(box)) continue;  // text boxes do not nest
         pugi::xml_node ac = ancestorNamed(box, "AlternateContent");
         if (ac && ancestorNamed(box, "Fallback", ac)) continue;
         auto story = std::make_unique<Story>(*this, StoryKind::TextBox, p, box);
         pugi::xml_node anchor = ac;
         if (!anchor) {
             for (pugi::xml_node a = box.parent(); a; a = a.parent()) {
-                std::string_view ln = localOf(a.name());
+                std::string_view ln = xml::localName(a.name());
                 if (ln == "drawing" || ln == "pict" || ln == "object") anchor = a;
                 if (ln == "r") break;
             }
@@ -307,10 +301,12 @@ void Document::findSections() {
     std::string w = mWPrefix;
     std::vector<pugi::xml_node> sects;
     // Paragraph-level sectPr in body order (block wrappers included, tables and text boxes not).
+    int depth = 0;
     std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+        xml::NestingGuard guard(depth);
         for (pugi::xml_node c : n.children()) {
             if (c.type() != pugi::node_element) continue;
-            std::string_view ln = localOf(c.name());
+            std::string_view ln = xml::localName(c.name());
             if (ln == "p") {
                 if (pugi::xml_node s = c.child((w + "pPr").c_str()).child((w + "sectPr").c_str())) sects.push_back(s);
             } else if (ln == "sdt") {

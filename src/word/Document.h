@@ -16,7 +16,7 @@
 
 #include "word/Range.h"
 #include "word/Section.h"
-#include "word/Story.h"
+#include "word/story/Story.h"
 
 namespace tarnwick::word {
 

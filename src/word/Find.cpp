@@ -5,8 +5,8 @@
 
 #include "word/EngineError.h"
 #include "word/Range.h"
-#include "word/Story.h"
 #include "word/find/Matcher.h"
+#include "word/story/Story.h"
 
 namespace tarnwick::word {
 namespace {

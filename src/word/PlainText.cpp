@@ -6,11 +6,11 @@
 
 #include "base/Utf.h"
 #include "word/EngineError.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
 
-constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 // Each paragraph's line end rides on its properties, so a split paragraph's copy keeps it.
 constexpr const char* kEolAttr = "tarnwick-eol";
 
@@ -85,16 +85,14 @@ PlainText::PlainText(std::string_view bytes) {
 
     mTree = std::make_unique<pugi::xml_document>();
     pugi::xml_node body = mTree->append_child("w:body");
-    body.append_attribute("xmlns:w") = kW;
+    body.append_attribute("xmlns:w") = xml::kWordMlUri;
     bool eolSeen = false;
     size_t a = 0;
     auto addParagraph = [&](std::u16string_view line, const char* eol) {
         pugi::xml_node p = body.append_child("w:p");
         p.append_child("w:pPr").append_attribute(kEolAttr) = eol;
         if (!line.empty()) {
-            pugi::xml_node t = p.append_child("w:r").append_child("w:t");
-            t.append_attribute("xml:space") = "preserve";
-            t.text().set(text::toUtf8(line).c_str());
+            xml::setPreservedText(p.append_child("w:r").append_child("w:t"), text::toUtf8(line));
         }
     };
     for (size_t i = 0; i < text.size(); ++i) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "word/Story.h"
+#include "word/story/Story.h"
 
 namespace tarnwick::word {
 

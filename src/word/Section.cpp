@@ -1,37 +1,16 @@
 #include "word/Section.h"
 
-#include <cstring>
-
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/package/Package.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
 
-std::string_view localOf(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
-}
-
-std::string prefixOf(pugi::xml_node n) {
-    const char* name = n.name();
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string(name, colon + 1) : std::string();
-}
-
 // The relationship id attribute (r:id, whatever the prefix).
 const char* relId(pugi::xml_node n) {
-    for (pugi::xml_attribute a : n.attributes())
-        if (localOf(a.name()) == "id" && std::strchr(a.name(), ':')) return a.value();
-    return "";
-}
-
-bool onOff(pugi::xml_node n, const std::string& prefix) {
-    pugi::xml_attribute v = n.attribute((prefix + "val").c_str());
-    if (!v) return true;
-    std::string_view s = v.value();
-    return !(s == "0" || s == "false" || s == "off");
+    return xml::attr(n, xml::Ns::R, "id").value();
 }
 
 }  // namespace
@@ -50,9 +29,9 @@ HeaderFooter& HeadersFooters::Item(int index) {
 Section::Section(Document& document, pugi::xml_node sectPr) : mDocument(&document), mSectPr(sectPr) {
     Story* headers[3] = {nullptr, nullptr, nullptr};
     Story* footers[3] = {nullptr, nullptr, nullptr};
-    std::string prefix = sectPr ? prefixOf(sectPr) : "w:";
+    std::string prefix = xml::wordPrefix(sectPr);
     for (pugi::xml_node c : sectPr.children()) {
-        std::string_view ln = localOf(c.name());
+        std::string_view ln = xml::localName(c.name());
         bool header = ln == "headerReference";
         if (!header && ln != "footerReference") continue;
         std::string_view type = c.attribute((prefix + "type").c_str()).value();
@@ -66,13 +45,13 @@ Section::Section(Document& document, pugi::xml_node sectPr) : mDocument(&documen
         mHeaders.mItems.emplace_back(document, headers[i], false);
         mFooters.mItems.emplace_back(document, footers[i], true);
     }
-    if (pugi::xml_node fp = sectPr.child((prefix + "formProt").c_str())) mOriginalProtected = onOff(fp, prefix);
+    if (pugi::xml_node fp = sectPr.child((prefix + "formProt").c_str())) mOriginalProtected = xml::onOff(fp);
     mProtected = mOriginalProtected;
 }
 
 void Section::applyPending() {
     if (mProtected == mOriginalProtected || !mSectPr) return;
-    std::string prefix = prefixOf(mSectPr);
+    std::string prefix = xml::wordPrefix(mSectPr);
     pugi::xml_node fp = mSectPr.child((prefix + "formProt").c_str());
     if (!fp) {
         // Schema order: formProt follows cols and precedes vAlign, noEndnote, titlePg ...
@@ -81,7 +60,7 @@ void Section::applyPending() {
         pugi::xml_node before;
         for (pugi::xml_node c : mSectPr.children()) {
             for (const char* a : kAfter)
-                if (localOf(c.name()) == a) {
+                if (xml::localName(c.name()) == a) {
                     before = c;
                     break;
                 }

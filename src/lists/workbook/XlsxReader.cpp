@@ -13,6 +13,7 @@
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/package/Package.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::workbook {
 namespace {
@@ -26,25 +27,15 @@ WorkbookError damaged(const std::string& what) {
     return {kErrWorkbook, "The file is not a readable Excel workbook: " + what};
 }
 
-std::string_view localName(const char* name) {
-    std::string_view n(name);
-    const auto colon = n.find(':');
-    return colon == std::string_view::npos ? n : n.substr(colon + 1);
-}
-
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
     for (auto c = parent.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
+        if (c.type() == pugi::node_element && word::xml::localName(c.name()) == name) return c;
     return {};
 }
 
 pugi::xml_node nextSibling(pugi::xml_node node, std::string_view name) {
     for (auto c = node.next_sibling(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
+        if (c.type() == pugi::node_element && word::xml::localName(c.name()) == name) return c;
     return {};
 }
 
@@ -91,7 +82,7 @@ std::optional<WorkbookError> loadRelationships(word::Package& pkg, const std::st
 void collectText(pugi::xml_node node, std::string& out) {
     for (auto c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        const auto name = localName(c.name());
+        const auto name = word::xml::localName(c.name());
         if (name == "t") {
             for (auto t = c.first_child(); t; t = t.next_sibling())
                 if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) out += t.value();
@@ -140,7 +131,7 @@ std::optional<WorkbookError> readPackage(word::Package& pkg, Sheet& out) {
     if (auto e = loadRelationships(pkg, "", rootRels)) return e;
     std::string workbookPart = "xl/workbook.xml";
     for (const auto& [id, rel] : rootRels)
-        if (endsWith(rel.type, "/officeDocument")) workbookPart = rel.target;
+        if (word::xml::endsWith(rel.type, "/officeDocument")) workbookPart = rel.target;
 
     const auto workbookXml = readPart(pkg, workbookPart, error);
     if (error) return error;
@@ -162,15 +153,16 @@ std::optional<WorkbookError> readPackage(word::Package& pkg, Sheet& out) {
     for (auto s = child(sheets, "sheet"); s && sheetPart.empty(); s = nextSibling(s, "sheet")) {
         for (auto a = s.first_attribute(); a; a = a.next_attribute()) {
             const std::string_view name(a.name());
-            if (name.find(':') == std::string_view::npos || localName(a.name()) != "id") continue;
-            if (const auto* rel = relById(a.value()); rel && endsWith(rel->type, "/worksheet")) sheetPart = rel->target;
+            if (name.find(':') == std::string_view::npos || word::xml::localName(a.name()) != "id") continue;
+            if (const auto* rel = relById(a.value()); rel && word::xml::endsWith(rel->type, "/worksheet"))
+                sheetPart = rel->target;
         }
     }
     if (sheetPart.empty()) return damaged("it holds no worksheet");
 
     std::vector<std::u16string> shared;
     for (const auto& [id, rel] : rels) {
-        if (!endsWith(rel.type, "/sharedStrings")) continue;
+        if (!word::xml::endsWith(rel.type, "/sharedStrings")) continue;
         const auto sstXml = readPart(pkg, rel.target, error);
         if (error) return error;
         if (!sstXml) break;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "word/EngineError.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word::crypto::detail {
 
@@ -43,15 +44,9 @@ const char* openSslHashName(std::string_view agileName) {
     return nullptr;
 }
 
-std::string_view localName(const char* name) {
-    std::string_view n(name);
-    auto colon = n.find(':');
-    return colon == std::string_view::npos ? n : n.substr(colon + 1);
-}
-
 pugi::xml_node childByLocalName(const pugi::xml_node& parent, std::string_view name) {
     for (pugi::xml_node c : parent.children())
-        if (c.type() == pugi::node_element && localName(c.name()) == name) return c;
+        if (c.type() == pugi::node_element && xml::localName(c.name()) == name) return c;
     return {};
 }
 
@@ -169,14 +164,14 @@ std::string decryptAgile(ByteView encryptionInfo, ByteView encryptedPackage, std
     if (!doc.load_buffer(xmlBytes.data(), xmlBytes.size(), pugi::parse_default, pugi::encoding_utf8))
         damaged("its encryption description is not well-formed");
     pugi::xml_node encryption = doc.document_element();
-    if (localName(encryption.name()) != "encryption") damaged("its encryption description is not recognised");
+    if (xml::localName(encryption.name()) != "encryption") damaged("its encryption description is not recognised");
     pugi::xml_node keyDataNode = childByLocalName(encryption, "keyData");
     if (!keyDataNode) damaged("the key data description is missing");
     AgileKeyParams keyData = readParams(keyDataNode);
 
     pugi::xml_node encryptedKey;
     for (pugi::xml_node enc : childByLocalName(encryption, "keyEncryptors").children()) {
-        if (enc.type() != pugi::node_element || localName(enc.name()) != "keyEncryptor") continue;
+        if (enc.type() != pugi::node_element || xml::localName(enc.name()) != "keyEncryptor") continue;
         if (std::string_view(enc.attribute("uri").value()) != kPasswordEncryptorUri) continue;
         encryptedKey = childByLocalName(enc, "encryptedKey");
         if (encryptedKey) break;

@@ -9,6 +9,7 @@
 #include "word/crypto/AgileEncryption.h"
 #include "word/crypto/CryptoPrimitives.h"
 #include "word/crypto/OfficeCrypto.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word::crypto {
 
@@ -40,17 +41,11 @@ constexpr Matrix kEncryptionMatrix = makeEncryptionMatrix();
 static_assert(kEncryptionMatrix[0][0] == 0xAEFC && kEncryptionMatrix[0][6] == 0x2A09 &&
               kEncryptionMatrix[14][0] == 0x1021 && kEncryptionMatrix[14][6] == 0x48C4);
 
-std::string_view localName(const char* name) {
-    std::string_view n(name);
-    auto colon = n.find(':');
-    return colon == std::string_view::npos ? n : n.substr(colon + 1);
-}
-
 // Attributes by local name: the prefix of the WordprocessingML namespace is
 // "w" in practice but not by rule.
 pugi::xml_attribute attributeByLocalName(const pugi::xml_node& node, std::string_view name) {
     for (pugi::xml_attribute a : node.attributes())
-        if (localName(a.name()) == name) return a;
+        if (xml::localName(a.name()) == name) return a;
     return {};
 }
 

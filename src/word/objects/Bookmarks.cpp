@@ -10,12 +10,14 @@
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/objects/Fields.h"
-#include "word/objects/XmlNames.h"
+#include "word/xml/Glyphs.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
 
 using xml::Ns;
+using xml::Tag;
 
 bool isStart(pugi::xml_node n) {
     return xml::is(n, Ns::W, "bookmarkStart");
@@ -43,50 +45,37 @@ void eachElement(const PartXml& part, F&& f) {
     });
 }
 
-// The characters of a subtree as Range.Text shows them.
-struct TextCollector {
-    std::string_view id;
-    bool on = false;
-    bool done = false;
+// The text between a bookmark's start and end as the story shows it: the
+// same characters for the same elements, hidden text and field codes left out.
+std::u16string bookmarkText(pugi::xml_node root, std::string_view id) {
+    xml::TagNames names(xml::wordPrefix(root));
+    bool on = false, done = false;
     std::u16string out;
-    int depth = 0;
-
-    void visit(pugi::xml_node n) {
-        if (done || n.type() != pugi::node_element || depth > 2000) return;
-        ++depth;
-        if (isStart(n) && !on && idOf(n) == id) on = true;
-        if (isEnd(n) && on && idOf(n) == id) {
-            done = true;
-            --depth;
-            return;
-        }
-        bool descend = !outsideStory(n);
-        auto local = xml::localName(n);
-        bool w = xml::nsOf(n) == Ns::W;
-        if (on && w) {
-            if (local == "t")
-                out += text::fromUtf8(n.text().get());
-            else if (local == "tab")
-                out += u'\t';
-            else if (local == "br") {
-                std::string_view type = xml::attr(n, Ns::W, "type").value();
-                out += type == "page" ? u'\f' : type == "column" ? char16_t(14) : u'\v';
-            } else if (local == "cr")
-                out += u'\v';
-            else if (local == "noBreakHyphen")
-                out += char16_t(0x1E);
-            else if (local == "softHyphen")
-                out += char16_t(0x1F);
-            else if (local == "sym")
-                out += u'(';
-        }
-        if (w && (local == "instrText" || local == "delText")) descend = false;
-        if (descend)
-            for (auto c = n.first_child(); c && !done; c = c.next_sibling()) visit(c);
-        if (on && !done && w && local == "p") out += u'\r';
-        --depth;
-    }
-};
+    xml::walk(
+        root,
+        [&](pugi::xml_node n) {
+            if (done || n.type() != pugi::node_element) return false;
+            if (isStart(n) && !on && idOf(n) == id) on = true;
+            if (isEnd(n) && on && idOf(n) == id) {
+                done = true;
+                return false;
+            }
+            if (outsideStory(n)) return false;
+            Tag t = names.tag(n);
+            if (t == Tag::InstrText || t == Tag::DelText || (t == Tag::R && xml::isHiddenRun(n, names))) return false;
+            if (on) {
+                if (t == Tag::T)
+                    out += text::fromUtf8(n.text().get());
+                else if (auto glyph = xml::glyphOf(n, t, names))
+                    out += *glyph;
+            }
+            return true;
+        },
+        [&](pugi::xml_node n) {
+            if (on && !done && names.tag(n) == Tag::P) out += u'\r';
+        });
+    return out;
+}
 
 }  // namespace
 
@@ -252,11 +241,7 @@ std::optional<std::u16string> Bookmarks::Text(std::u16string_view name) const {
             occ = *it;
             break;
         }
-    TextCollector c;
-    std::string id = idOf(occ.start);
-    c.id = id;
-    c.visit(mParts[occ.part].root());
-    return c.out;
+    return bookmarkText(mParts[occ.part].root(), idOf(occ.start));
 }
 
 }  // namespace tarnwick::word

@@ -6,7 +6,7 @@
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/objects/PropertyText.h"
-#include "word/objects/XmlNames.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {

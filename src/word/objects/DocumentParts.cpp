@@ -3,18 +3,11 @@
 #include <string>
 
 #include "word/Document.h"
-#include "word/Story.h"
 #include "word/package/Package.h"
+#include "word/story/Story.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word::parts {
-namespace {
-
-bool endsWith(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-}  // namespace
-
 bool hasPackage(Document& document) {
     return document.format() == DocumentFormat::Package && document.package() != nullptr;
 }
@@ -39,7 +32,7 @@ PartXml relationshipsOf(Document& document, std::string_view sourcePart) {
 PartXml packageRelated(Document& document, std::string_view typeTail) {
     if (!hasPackage(document)) return {};
     for (const Relationship& r : document.package()->relationships("")) {
-        if (r.external || !endsWith(r.type, typeTail)) continue;
+        if (r.external || !xml::endsWith(r.type, typeTail)) continue;
         return byName(document, Package::resolveTarget("", r.target));
     }
     return {};
@@ -49,7 +42,7 @@ PartXml mainRelated(Document& document, std::string_view typeTail) {
     if (!hasPackage(document)) return {};
     const std::string& mainName = document.mainPartName();
     for (const Relationship& r : document.package()->relationships(mainName)) {
-        if (r.external || !endsWith(r.type, typeTail)) continue;
+        if (r.external || !xml::endsWith(r.type, typeTail)) continue;
         return byName(document, Package::resolveTarget(mainName, r.target));
     }
     return {};
@@ -63,7 +56,7 @@ std::vector<PartXml> storyParts(Document& document) {
     std::vector<std::string> seen{mainName};
     for (const char* tail : {"/header", "/footer", "/footnotes", "/endnotes", "/comments"}) {
         for (const Relationship& r : document.package()->relationships(mainName)) {
-            if (r.external || !endsWith(r.type, tail)) continue;
+            if (r.external || !xml::endsWith(r.type, tail)) continue;
             std::string name = Package::resolveTarget(mainName, r.target);
             if (name.empty() || !document.package()->part(name)) continue;
             bool dup = false;

@@ -13,9 +13,11 @@
 #include "word/objects/BuiltInDocumentProperties.h"
 #include "word/objects/CustomDocumentProperties.h"
 #include "word/objects/FieldCode.h"
+#include "word/objects/FieldPictures.h"
 #include "word/objects/Fields.h"
 #include "word/objects/PropertyText.h"
-#include "word/objects/XmlNames.h"
+#include "word/xml/Glyphs.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
@@ -58,16 +60,6 @@ constexpr std::array<Category, 25> kCategories = {{
     {u"TOTALEDITINGTIME", 13},
     {u"WORDS", 15},
 }};
-
-const char16_t* kMonths[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                             u"July",    u"August",   u"September", u"October", u"November", u"December"};
-const char16_t* kDays[] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
-
-std::u16string num(int v, int width) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", width, v);
-    return text::u16(buf);
-}
 
 std::u16string applyCase(std::u16string s, std::u16string_view format) {
     if (text::equalsIgnoringCase(format, u"Upper")) {
@@ -123,53 +115,40 @@ bool replaceableResult(pugi::xml_node n) {
     return true;
 }
 
+// The text of the result runs from `from` up to `to`, as the story shows it.
 std::u16string runsText(pugi::xml_node from, pugi::xml_node to) {
+    xml::TagNames names(xml::wordPrefix(from));
     std::u16string s;
     for (auto n = from; n && n != to; n = n.next_sibling()) {
-        if (!xml::is(n, Ns::W, "r")) continue;
+        if (names.tag(n) != xml::Tag::R || xml::isHiddenRun(n, names)) continue;
         for (auto c = n.first_child(); c; c = c.next_sibling()) {
-            auto l = xml::localName(c);
-            if (l == "t")
+            xml::Tag t = names.tag(c);
+            if (t == xml::Tag::T)
                 s += text::fromUtf8(c.text().get());
-            else if (l == "tab")
-                s += u'\t';
-            else if (l == "br" || l == "cr")
-                s += u'\v';
-            else if (l == "noBreakHyphen")
-                s += char16_t(0x1E);
-            else if (l == "softHyphen")
-                s += char16_t(0x1F);
+            else if (auto glyph = xml::glyphOf(c, t, names))
+                s += *glyph;
         }
     }
     return s;
 }
 
-// Fills a new run with the text, control characters as their elements.
-void fillRun(pugi::xml_node run, std::u16string_view value, const std::string& w) {
+// Fills a new run with the text, control characters as their elements; a
+// result stays inside its paragraph, so paragraph marks become line breaks.
+void fillRun(pugi::xml_node run, std::u16string_view value, const xml::TagNames& names) {
     std::u16string chunk;
     auto flush = [&] {
         if (chunk.empty()) return;
-        xml::setPreservedText(run.append_child((w + "t").c_str()), text::toUtf8(chunk));
+        xml::setPreservedText(run.append_child(names.q("t").c_str()), text::toUtf8(chunk));
         chunk.clear();
     };
     for (char16_t c : value) {
-        if (c == u'\t') {
+        auto element = xml::elementOf(c == u'\r' || c == u'\n' ? u'\v' : c);
+        if (element) {
             flush();
-            run.append_child((w + "tab").c_str());
-        } else if (c == u'\v' || c == u'\r' || c == u'\n') {
-            flush();
-            run.append_child((w + "br").c_str());
-        } else if (c == 0x1E) {
-            flush();
-            run.append_child((w + "noBreakHyphen").c_str());
-        } else if (c == 0x1F) {
-            flush();
-            run.append_child((w + "softHyphen").c_str());
-        } else if (c < 0x20) {
-            continue;  // nothing else of the control range can be stored
-        } else {
+            xml::insertGlyphElement(run, pugi::xml_node(), *element, names);
+        } else if (c >= 0x20) {
             chunk.push_back(c);
-        }
+        }  // nothing else of the control range can be stored
     }
     flush();
 }
@@ -180,13 +159,13 @@ pugi::xml_node newResultRun(pugi::xml_node parent, pugi::xml_node before, pugi::
     std::string w = xml::prefixFor(parent, Ns::W, "w:");
     auto run = before ? parent.insert_child_before((w + "r").c_str(), before) : parent.append_child((w + "r").c_str());
     if (rPr) run.append_copy(rPr);
-    fillRun(run, value, w);
+    fillRun(run, value, xml::TagNames(w));
     return run;
 }
 
 bool markDirty(pugi::xml_node begin) {
     auto a = xml::attr(begin, Ns::W, "dirty");
-    if (a && (std::string_view(a.value()) == "true" || std::string_view(a.value()) == "1")) return false;
+    if (a && xml::onOffValue(a.value())) return false;
     if (a)
         a.set_value("true");
     else
@@ -203,116 +182,6 @@ UpdateOutcome dirty(pugi::xml_node begin) {
 }
 
 }  // namespace
-
-std::u16string formatDateTime(std::time_t utc, std::u16string_view picture) {
-    std::tm tm{};
-    localtime_r(&utc, &tm);
-    std::u16string out;
-    size_t i = 0;
-    auto runOf = [&](char16_t c) {
-        size_t n = 0;
-        while (i + n < picture.size() && picture[i + n] == c) ++n;
-        return n;
-    };
-    while (i < picture.size()) {
-        char16_t c = picture[i];
-        if (c == u'\'') {
-            size_t close = picture.find(u'\'', i + 1);
-            if (close == std::u16string_view::npos) close = picture.size();
-            out.append(picture.substr(i + 1, close - i - 1));
-            i = close + 1;
-            continue;
-        }
-        if (text::equalsIgnoringCase(picture.substr(i, 5), u"am/pm")) {
-            bool upper = picture[i] == u'A';
-            out += tm.tm_hour < 12 ? (upper ? u"AM" : u"am") : (upper ? u"PM" : u"pm");
-            i += 5;
-            continue;
-        }
-        size_t n = runOf(c);
-        switch (c) {
-            case u'd':
-            case u'D':
-                if (n >= 4)
-                    out += kDays[tm.tm_wday];
-                else if (n == 3)
-                    out += std::u16string(kDays[tm.tm_wday]).substr(0, 3);
-                else
-                    out += num(tm.tm_mday, static_cast<int>(n));
-                break;
-            case u'M':
-                if (n >= 4)
-                    out += kMonths[tm.tm_mon];
-                else if (n == 3)
-                    out += std::u16string(kMonths[tm.tm_mon]).substr(0, 3);
-                else
-                    out += num(tm.tm_mon + 1, static_cast<int>(n));
-                break;
-            case u'y':
-            case u'Y':
-                if (n >= 3)
-                    out += num(tm.tm_year + 1900, 4);
-                else
-                    out += num((tm.tm_year + 1900) % 100, 2);
-                break;
-            case u'h': {
-                int h = tm.tm_hour % 12;
-                out += num(h == 0 ? 12 : h, n >= 2 ? 2 : 1);
-                break;
-            }
-            case u'H':
-                out += num(tm.tm_hour, n >= 2 ? 2 : 1);
-                break;
-            case u'm':
-                out += num(tm.tm_min, n >= 2 ? 2 : 1);
-                break;
-            case u's':
-            case u'S':
-                out += num(tm.tm_sec, n >= 2 ? 2 : 1);
-                break;
-            default:
-                out.append(n, c);
-        }
-        i += n;
-    }
-    return out;
-}
-
-std::u16string formatNumberPicture(double value, std::u16string_view picture) {
-    size_t first = picture.find_first_of(u"#0");
-    if (first == std::u16string_view::npos) return text::u16(proptext::formatNumber(value));
-    size_t last = picture.find_last_of(u"#0");
-    auto numeric = picture.substr(first, last - first + 1);
-    // A decimal point inside the numeric part.
-    size_t point = numeric.find(u'.');
-    int decimals = 0, minInteger = 0;
-    bool grouping = numeric.find(u',') != std::u16string_view::npos;
-    for (size_t k = 0; k < numeric.size(); ++k) {
-        char16_t c = numeric[k];
-        if (point != std::u16string_view::npos && k > point && (c == u'0' || c == u'#')) ++decimals;
-        if ((point == std::u16string_view::npos || k < point) && c == u'0') ++minInteger;
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-    std::string digits = buf;
-    std::string intPart = digits.substr(0, digits.find('.'));
-    std::string frac = digits.find('.') != std::string::npos ? digits.substr(digits.find('.')) : "";
-    if (intPart == "0" && minInteger == 0) intPart.clear();
-    while (static_cast<int>(intPart.size()) < minInteger) intPart.insert(intPart.begin(), '0');
-    if (grouping) {
-        std::string grouped;
-        for (size_t k = 0; k < intPart.size(); ++k) {
-            if (k > 0 && (intPart.size() - k) % 3 == 0) grouped.push_back(',');
-            grouped.push_back(intPart[k]);
-        }
-        intPart = grouped;
-    }
-    std::u16string out(picture.substr(0, first));
-    if (value < 0 && digits.find_first_of("123456789") != std::string::npos) out += u'-';
-    out += text::u16(intPart + frac);
-    out += picture.substr(last + 1);
-    return out;
-}
 
 std::optional<std::u16string> computeFieldResult(std::u16string_view code, FieldContext& ctx) {
     auto parsed = parseFieldCode(code);

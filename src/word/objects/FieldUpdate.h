@@ -44,10 +44,4 @@ UpdateOutcome updateField(Field& field, FieldContext& context);
 // cannot compute it.
 std::optional<std::u16string> computeFieldResult(std::u16string_view code, FieldContext& context);
 
-// A date-time picture ("dd.MM.yyyy", "h:mm am/pm", 'quoted literal' ...) applied to local time.
-std::u16string formatDateTime(std::time_t utc, std::u16string_view picture);
-
-// A numeric picture ("#,##0.00", "0") applied to a number.
-std::u16string formatNumberPicture(double value, std::u16string_view picture);
-
 }  // namespace tarnwick::word

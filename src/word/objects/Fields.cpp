@@ -5,7 +5,7 @@
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/objects/FieldCode.h"
-#include "word/objects/XmlNames.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
@@ -17,7 +17,8 @@ using xml::Ns;
 bool outsideStory(pugi::xml_node n) {
     if (n.type() != pugi::node_element) return false;
     auto local = xml::localName(n);
-    if (local == "del" || local == "moveFrom" || local == "txbxContent") return xml::nsOf(n) == Ns::W;
+    if (xml::isTextBox(n)) return true;
+    if (local == "del" || local == "moveFrom") return xml::nsOf(n) == Ns::W;
     if (local == "Fallback") return xml::nsOf(n) == Ns::MC;
     if (local == "textbox") return xml::nsOf(n) == Ns::V;
     if (local == "rPr" || local == "pPr" || local == "sectPr" || local == "tblPr" || local == "sdtPr")
@@ -28,9 +29,7 @@ bool outsideStory(pugi::xml_node n) {
 bool Field::Locked() const {
     if (mEncoding == Encoding::HyperlinkElement) return false;
     auto a = xml::attr(mBegin, Ns::W, "fldLock");
-    if (!a) return false;
-    std::string_view v = a.value();
-    return v == "1" || v == "true" || v == "on";
+    return a && xml::onOffValue(a.value());
 }
 
 bool Field::setLocked(bool locked) {

@@ -8,7 +8,7 @@
 #include "word/EngineError.h"
 #include "word/objects/FieldCode.h"
 #include "word/objects/Fields.h"
-#include "word/objects/XmlNames.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {

@@ -1,5 +1,7 @@
 #include "word/objects/PropertyText.h"
 
+#include <unicode/uchar.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>

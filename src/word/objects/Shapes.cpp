@@ -7,10 +7,10 @@
 #include "base/TextCompare.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
-#include "word/Story.h"
 #include "word/objects/DocumentParts.h"
 #include "word/objects/Fields.h"
-#include "word/objects/XmlNames.h"
+#include "word/story/Story.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {

@@ -10,8 +10,8 @@
 #include "word/EngineError.h"
 #include "word/objects/DocumentParts.h"
 #include "word/objects/Fields.h"
-#include "word/objects/XmlNames.h"
 #include "word/package/Package.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {

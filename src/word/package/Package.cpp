@@ -7,6 +7,7 @@
 #include "base/TextCompare.h"
 #include "word/EngineError.h"
 #include "word/package/Zip.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 namespace {
@@ -21,11 +22,6 @@ constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_escapes | pugi:
 std::string_view stripSlash(std::string_view name) {
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
     return name;
-}
-
-std::string_view localName(const char* qualified) {
-    const char* colon = std::strchr(qualified, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(qualified);
 }
 
 std::string percentDecode(std::string_view s) {
@@ -212,7 +208,7 @@ std::vector<Relationship> Package::relationships(std::string_view sourcePart) {
     Part* p = part(relsPartName(sourcePart));
     if (!p) return rels;
     for (pugi::xml_node r : p->xml().document_element().children()) {
-        if (r.type() != pugi::node_element || localName(r.name()) != "Relationship") continue;
+        if (r.type() != pugi::node_element || xml::localName(r.name()) != "Relationship") continue;
         Relationship rel;
         rel.id = r.attribute("Id").value();
         rel.type = r.attribute("Type").value();
@@ -244,7 +240,7 @@ std::string Package::contentType(std::string_view partName) {
     std::string byDefault;
     for (pugi::xml_node n : types->xml().document_element().children()) {
         if (n.type() != pugi::node_element) continue;
-        std::string_view ln = localName(n.name());
+        std::string_view ln = xml::localName(n.name());
         if (ln == "Override" && text::equalsAsciiIgnoringCase(stripSlash(n.attribute("PartName").value()), partName))
             return n.attribute("ContentType").value();
         if (ln == "Default" && !ext.empty() && text::equalsAsciiIgnoringCase(n.attribute("Extension").value(), ext))

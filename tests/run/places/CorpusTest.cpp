@@ -7,7 +7,6 @@
 
 #include "PackageFixture.h"
 #include "word/Range.h"
-#include "word/Story.h"
 #include "word/objects/Bookmarks.h"
 #include "word/objects/BuiltInDocumentProperties.h"
 #include "word/objects/CustomDocumentProperties.h"
@@ -15,6 +14,7 @@
 #include "word/objects/Fields.h"
 #include "word/objects/FormFields.h"
 #include "word/objects/Hyperlinks.h"
+#include "word/story/Story.h"
 
 namespace tarnwick::places_test {
 namespace {

@@ -209,12 +209,5 @@ TEST(FieldUpdate, LockedFieldsAndUnusualResultsAreNotRewritten) {
     EXPECT_NE(c.body.str().find(R"(w:name="Keep")"), std::string::npos);
 }
 
-TEST(FieldUpdate, NumericAndDatePictures) {
-    EXPECT_EQ(formatNumberPicture(-1234.567, u"#,##0.00"), u"-1,234.57");
-    EXPECT_EQ(formatNumberPicture(5, u"000"), u"005");
-    EXPECT_EQ(formatNumberPicture(0.5, u"$#.0 net"), u"$.5 net");
-    EXPECT_EQ(formatDateTime(0, u"yy/M/d H:m:s"), u"70/1/1 0:0:0");
-}
-
 }  // namespace
 }  // namespace tarnwick::places_test

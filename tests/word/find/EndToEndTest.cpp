@@ -11,8 +11,8 @@
 #include "run/WordConnector.h"
 #include "word/Document.h"
 #include "word/Range.h"
-#include "word/Story.h"
 #include "word/find/WordFormLexicon.h"
+#include "word/story/Story.h"
 
 namespace tarnwick::word::testing {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "WordTestSupport.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
+#include "word/WordTestSupport.h"
 
 namespace tarnwick::word::test {
 namespace {

@@ -1,10 +1,10 @@
 // The story text as Word shows it, and replacements checked on the XML they leave.
 #include <gtest/gtest.h>
 
-#include "WordTestSupport.h"
 #include "base/Utf.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
+#include "word/WordTestSupport.h"
 #include "word/package/Package.h"
 
 namespace tarnwick::word::test {

@@ -1,6 +1,8 @@
-#include "word/objects/XmlNames.h"
+#include "word/xml/XmlNames.h"
 
 #include <cstring>
+
+#include "word/EngineError.h"
 
 namespace tarnwick::word::xml {
 namespace {
@@ -11,8 +13,8 @@ struct UriEntry {
 };
 
 constexpr UriEntry kUris[] = {
-    {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", Ns::W},
-    {"http://purl.oclc.org/ooxml/wordprocessingml/main", Ns::W},
+    {kWordMlUri, Ns::W},
+    {kWordMlStrictUri, Ns::W},
     {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::R},
     {"http://purl.oclc.org/ooxml/officeDocument/relationships", Ns::R},
     {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", Ns::WP},
@@ -64,6 +66,18 @@ std::string_view prefixOf(const char* qualified) {
 std::string_view localName(const char* qualified) {
     const char* colon = std::strchr(qualified, ':');
     return colon ? std::string_view(colon + 1) : std::string_view(qualified);
+}
+
+std::string wordPrefix(pugi::xml_node anyNode) {
+    pugi::xml_node root = anyNode.root().first_child();
+    while (root && root.type() != pugi::node_element) root = root.next_sibling();
+    for (pugi::xml_attribute a : root.attributes()) {
+        if (!isWordMlUri(a.value())) continue;
+        std::string_view n = a.name();
+        if (n == "xmlns") return "";
+        if (n.substr(0, 6) == "xmlns:") return std::string(n.substr(6)) + ":";
+    }
+    return "w:";
 }
 
 Ns nsOf(pugi::xml_node node) {
@@ -128,11 +142,41 @@ void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit)
     }
 }
 
+void walk(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit,
+          const std::function<void(pugi::xml_node)>& leave) {
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (visit(n) && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        leave(n);
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (!n || n == root) return;
+            leave(n);
+        }
+        n = n.next_sibling();
+    }
+}
+
+void throwNestedTooDeeply() {
+    throw EngineError(kErrOpenFailed, "The document is damaged: its elements are nested too deeply.");
+}
+
+bool onOffValue(std::string_view value) {
+    return !(value == "0" || value == "false" || value == "off");
+}
+
 bool onOff(pugi::xml_node element) {
     auto v = attr(element, Ns::W, "val");
-    if (!v) return true;
-    std::string_view s = v.value();
-    return !(s == "0" || s == "false" || s == "off");
+    return !v || onOffValue(v.value());
+}
+
+bool isTextBox(pugi::xml_node node) {
+    if (node.type() != pugi::node_element || localName(node) != "txbxContent") return false;
+    Ns ns = nsOf(node);
+    return ns == Ns::W || ns == Ns::WNE;
 }
 
 void setPreservedText(pugi::xml_node element, std::string_view utf8) {
@@ -140,7 +184,10 @@ void setPreservedText(pugi::xml_node element, std::string_view utf8) {
     bool needs = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' || utf8.front() == '\t' ||
                                    utf8.back() == '\t' || utf8.find("  ") != std::string_view::npos);
     auto space = element.attribute("xml:space");
-    if (needs && !space) element.append_attribute("xml:space") = "preserve";
+    if (needs && !space)
+        element.append_attribute("xml:space") = "preserve";
+    else if (!needs && space)
+        element.remove_attribute(space);
 }
 
 }  // namespace tarnwick::word::xml

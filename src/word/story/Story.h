@@ -1,4 +1,8 @@
 #pragma once
+// word/story: the stories of a document — the text map (TextMap.h) that turns
+// XML into the text Word shows, the edit (StoryEdit.cpp) that turns a
+// replacement back into XML, and the helpers both share.
+//
 // A story: one run of text as Word shows it (main text, a header, a footer,
 // a text box, a field code, or the detached scratch story), with a map from
 // every character back to its place in the XML.
@@ -23,42 +27,13 @@
 #include <string_view>
 #include <vector>
 
+#include "word/story/TextMap.h"
+
 namespace tarnwick::word {
 
 class Document;
 class Part;
 class Range;
-
-enum class StoryKind {
-    Main,       // w:body of the main part
-    Header,     // a header part
-    Footer,     // a footer part
-    TextBox,    // a w:txbxContent (DrawingML choice; the VML fallback copy is a mirror)
-    FieldCode,  // the code of one complex field (between begin and separate/end)
-    Scratch,    // detached: belongs to the document, never saved
-};
-
-// What a span of story characters stands for in the XML.
-struct Segment {
-    enum class Kind : uint8_t {
-        Text,      // characters of a w:t / w:instrText element (node = that element)
-        Char,      // one character standing for an element (w:tab, w:br, w:sym, inline drawing ...)
-        ParaMark,  // the mark that ends a paragraph (node = w:p)
-        CellMark,  // end of a table cell (node = w:tc) or of a row (node = w:tr); never matched
-        SectMark,  // the mark of a paragraph that ends a section (node = w:p); never matched
-    };
-    uint32_t start = 0;   // story position of the first character
-    uint32_t length = 0;  // characters (UTF-16 units)
-    Kind kind = Kind::Text;
-    pugi::xml_node node;
-};
-
-// A zero-width place in the story: bookmark starts and ends, comment ranges,
-// permission ranges, field characters, content-control edges.
-struct Marker {
-    uint32_t position = 0;  // the story position it stands before
-    pugi::xml_node node;
-};
 
 class Story {
 public:
@@ -144,10 +119,9 @@ public:
     // The private tree of a detached story (nullptr otherwise).
     pugi::xml_document* detachedTree() const { return mTree.get(); }
 
-    struct Built;  // the text and map (internal)
-
 private:
     void build() const;
+    // One replacement on the current map (see StoryEdit.cpp).
     void edit(int32_t start, int32_t end, std::u16string_view text);
     void editMirrors(const std::vector<Edit>& edits);
     void markChanged();
@@ -162,7 +136,7 @@ private:
 
     mutable bool mBuilt = false;
     uint64_t mVersion = 0;
-    mutable std::unique_ptr<Built> mData;
+    mutable std::unique_ptr<TextMap> mData;
 };
 
 }  // namespace tarnwick::word

@@ -1,0 +1,181 @@
+#include "word/story/Story.h"
+
+#include <algorithm>
+
+#include "word/Document.h"
+#include "word/EngineError.h"
+#include "word/package/Package.h"
+#include "word/story/ReplacementText.h"
+#include "word/xml/XmlNames.h"
+
+namespace tarnwick::word {
+
+Story::Story(Document& document, StoryKind kind, Part* part, pugi::xml_node root)
+    : mDocument(&document), mKind(kind), mPart(part), mRoot(root) {}
+
+Story::~Story() = default;
+
+std::unique_ptr<Story> Story::makeScratch(Document& document) {
+    auto tree = std::make_unique<pugi::xml_document>();
+    pugi::xml_node body = tree->append_child("w:body");
+    body.append_attribute("xmlns:w") = xml::kWordMlUri;
+    body.append_child("w:p");
+    return makeDetached(document, StoryKind::Scratch, std::move(tree));
+}
+
+std::unique_ptr<Story> Story::makeDetached(Document& document, StoryKind kind,
+                                           std::unique_ptr<pugi::xml_document> tree) {
+    pugi::xml_node root = tree->document_element();
+    auto story = std::make_unique<Story>(document, kind, nullptr, root);
+    story->mTree = std::move(tree);
+    return story;
+}
+
+void Story::build() const {
+    if (mBuilt) return;
+    auto data = std::make_unique<TextMap>(buildTextMap(mRoot, mKind));
+    if (mKind == StoryKind::Scratch && !data->segments.empty() &&
+        data->segments.back().kind == Segment::Kind::ParaMark) {
+        data->segments.pop_back();
+        data->text.pop_back();
+    }
+    mData = std::move(data);
+    mBuilt = true;
+}
+
+const std::u16string& Story::text() const {
+    build();
+    return mData->text;
+}
+
+const std::vector<Segment>& Story::segments() const {
+    build();
+    return mData->segments;
+}
+
+const std::vector<Marker>& Story::markers() const {
+    build();
+    return mData->markers;
+}
+
+const Segment* Story::segmentAt(uint32_t pos) const {
+    build();
+    const auto& segs = mData->segments;
+    auto it = std::upper_bound(segs.begin(), segs.end(), pos, [](uint32_t p, const Segment& s) { return p < s.start; });
+    if (it == segs.begin()) return nullptr;
+    --it;
+    if (pos >= it->start + it->length) return nullptr;
+    return &*it;
+}
+
+std::u16string Story::displayText(int32_t start, int32_t end) const {
+    const std::u16string& t = text();
+    start = std::clamp<int32_t>(start, 0, static_cast<int32_t>(t.size()));
+    end = std::clamp<int32_t>(end, start, static_cast<int32_t>(t.size()));
+    std::u16string out;
+    out.reserve(static_cast<size_t>(end - start));
+    for (int32_t i = start; i < end; ++i) {
+        if (t[static_cast<size_t>(i)] == u'\a')
+            out += u"\r\a";
+        else
+            out.push_back(t[static_cast<size_t>(i)]);
+    }
+    return out;
+}
+
+std::pair<uint32_t, uint32_t> Story::firstWindow(uint32_t start, uint32_t end) const {
+    build();
+    end = std::min<uint32_t>(end, static_cast<uint32_t>(mData->text.size()));
+    const auto& splits = mData->splits;
+    const auto& un = mData->unmatchable;
+    uint32_t a = start;
+    auto it = std::upper_bound(splits.begin(), splits.end(), start);
+    while (a < end) {
+        uint32_t b = (it != splits.end() && *it < end) ? *it : end;
+        if (b > a && !(b == a + 1 && std::binary_search(un.begin(), un.end(), a))) return {a, b};
+        a = b;
+        if (it != splits.end()) ++it;
+    }
+    return {end, end};
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Story::windows(uint32_t start, uint32_t end) const {
+    build();
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    end = std::min<uint32_t>(end, static_cast<uint32_t>(mData->text.size()));
+    if (start >= end) return out;
+    const auto& splits = mData->splits;
+    const auto& un = mData->unmatchable;
+    uint32_t a = start;
+    auto it = std::upper_bound(splits.begin(), splits.end(), start);
+    while (a < end) {
+        uint32_t b = (it != splits.end() && *it < end) ? *it : end;
+        if (b > a) {
+            bool bad = b == a + 1 && std::binary_search(un.begin(), un.end(), a);
+            if (!bad) out.emplace_back(a, b);
+        }
+        a = b;
+        if (it != splits.end()) ++it;
+    }
+    return out;
+}
+
+void Story::markChanged() {
+    if (mPart) mPart->markChanged();
+}
+
+void Story::setPlainText(std::u16string_view text) {
+    replace(0, length(), text);
+}
+
+int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input) {
+    const std::u16string& t = this->text();
+    start = std::clamp<int32_t>(start, 0, static_cast<int32_t>(t.size()));
+    end = std::clamp<int32_t>(end, start, static_cast<int32_t>(t.size()));
+    std::u16string text = withoutObjectCharacters(input);
+    validateReplacement(text, mKind);
+    std::vector<Edit> edits{{start, end, text}};
+    editMirrors(edits);
+    edit(start, end, text);
+    invalidate();
+    markChanged();
+    return static_cast<int32_t>(text.size());
+}
+
+void Story::replaceMany(const std::vector<Edit>& input) {
+    if (input.empty()) return;
+    const std::u16string& t = text();
+    int32_t last = 0;
+    std::vector<Edit> edits = input;
+    for (Edit& e : edits) {
+        if (e.start < last || e.end < e.start || e.end > static_cast<int32_t>(t.size()))
+            throw EngineError(kErrGeneric, "Overlapping or out-of-order replacements.");
+        last = e.end;
+        e.text = withoutObjectCharacters(e.text);
+        validateReplacement(e.text, mKind);
+    }
+    editMirrors(edits);
+    for (size_t i = edits.size(); i-- > 0;) edit(edits[i].start, edits[i].end, edits[i].text);
+    invalidate();
+    markChanged();
+}
+
+void Story::editMirrors(const std::vector<Edit>& edits) {
+    if (mMirrors.empty()) return;
+    const std::u16string& t = text();
+    for (pugi::xml_node m : mMirrors) {
+        Story mirror(*mDocument, StoryKind::TextBox, mPart, m);
+        const std::u16string& mt = mirror.text();
+        bool same = mt == t;
+        for (size_t i = edits.size(); i-- > 0;) {
+            const Edit& e = edits[i];
+            auto len = static_cast<size_t>(e.end - e.start);
+            if (!same && (static_cast<size_t>(e.end) > mt.size() ||
+                          mt.compare(static_cast<size_t>(e.start), len, t, static_cast<size_t>(e.start), len) != 0))
+                continue;
+            mirror.edit(e.start, e.end, e.text);
+        }
+    }
+}
+
+}  // namespace tarnwick::word

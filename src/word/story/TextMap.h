@@ -1,0 +1,61 @@
+#pragma once
+// The text map of a story: its text as Word shows it, with a map from every
+// character back to the XML it stands for, and the edges no match may cross.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "word/xml/Tags.h"
+
+namespace tarnwick::word {
+
+enum class StoryKind {
+    Main,       // w:body of the main part
+    Header,     // a header part
+    Footer,     // a footer part
+    TextBox,    // a w:txbxContent (DrawingML choice; the VML fallback copy is a mirror)
+    FieldCode,  // the code of one complex field (between begin and separate/end)
+    Scratch,    // detached: belongs to the document, never saved
+};
+
+// What a span of story characters stands for in the XML.
+struct Segment {
+    enum class Kind : uint8_t {
+        Text,      // characters of a w:t / w:instrText element (node = that element)
+        Char,      // one character standing for an element (w:tab, w:br, w:sym, inline drawing ...)
+        ParaMark,  // the mark that ends a paragraph (node = w:p)
+        CellMark,  // end of a table cell (node = w:tc) or of a row (node = w:tr); never matched
+        SectMark,  // the mark of a paragraph that ends a section (node = w:p); never matched
+    };
+    uint32_t start = 0;   // story position of the first character
+    uint32_t length = 0;  // characters (UTF-16 units)
+    Kind kind = Kind::Text;
+    pugi::xml_node node;
+};
+
+// A zero-width place in the story: bookmark starts and ends, comment ranges,
+// permission ranges, field characters, content-control edges.
+struct Marker {
+    uint32_t position = 0;  // the story position it stands before
+    pugi::xml_node node;
+};
+
+struct TextMap {
+    std::u16string text;
+    std::vector<Segment> segments;
+    std::vector<Marker> markers;
+    std::vector<uint32_t> splits;       // window edges, sorted, unique
+    std::vector<uint32_t> unmatchable;  // characters no match includes
+    std::string prefix = "w:";          // the tree's WordprocessingML prefix
+};
+
+// Builds the map of the story rooted at root (a container, or the begin
+// w:fldChar of a field-code story).
+TextMap buildTextMap(pugi::xml_node root, StoryKind kind);
+
+// An inline drawing or VML object occupies one character; a floating one none.
+bool isInlineObject(pugi::xml_node n);
+
+}  // namespace tarnwick::word

@@ -1,0 +1,72 @@
+#include "word/story/XmlText.h"
+
+#include "base/Utf.h"
+#include "word/xml/XmlNames.h"
+
+namespace tarnwick::word {
+
+using xml::Tag;
+
+namespace {
+
+bool isRemovableWrapper(Tag t) {
+    return t == Tag::Hyperlink || t == Tag::SmartTag || t == Tag::CustomXml || t == Tag::Ins || t == Tag::MoveTo ||
+           t == Tag::Dir || t == Tag::Bdo;
+}
+
+}  // namespace
+
+// UTF-8 (as the XML layer holds it) appended as UTF-16: ASCII directly, any
+// other stretch through the converter (ill-formed bytes become U+FFFD).
+void appendUtf8(std::u16string& out, const char* p) {
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    while (*s) {
+        if (*s < 0x80) {
+            const unsigned char* begin = s;
+            while (*s && *s < 0x80) ++s;
+            size_t at = out.size(), n = static_cast<size_t>(s - begin);
+            out.resize(at + n);
+            char16_t* dst = out.data() + at;
+            for (size_t i = 0; i < n; ++i) dst[i] = begin[i];
+            continue;
+        }
+        const unsigned char* begin = s;
+        while (*s >= 0x80) ++s;
+        out += text::fromUtf8(std::string_view(reinterpret_cast<const char*>(begin), static_cast<size_t>(s - begin)));
+    }
+}
+
+void setElementText(pugi::xml_node t, std::u16string_view s) {
+    xml::setPreservedText(t, text::toUtf8(s));
+}
+
+std::u16string elementText(pugi::xml_node t) {
+    return text::fromUtf8(t.text().get());
+}
+
+bool hasElementChildren(pugi::xml_node n, const xml::TagNames& names, bool ignoreProperties) {
+    for (pugi::xml_node c : n.children()) {
+        if (c.type() != pugi::node_element) continue;
+        if (ignoreProperties) {
+            Tag t = names.tag(c);
+            if (t == Tag::RPr || t == Tag::SdtPr || t == Tag::SdtEndPr || t == Tag::SmartTagPr ||
+                t == Tag::CustomXmlPr || t == Tag::PPr)
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+void pruneEmpty(pugi::xml_node n, const xml::TagNames& names) {
+    while (n) {
+        Tag t = names.tag(n);
+        if (t != Tag::R && !isRemovableWrapper(t)) return;
+        if (hasElementChildren(n, names, t == Tag::R)) return;
+        pugi::xml_node parent = n.parent();
+        parent.remove_child(n);
+        n = parent;
+    }
+}
+
+}  // namespace tarnwick::word
