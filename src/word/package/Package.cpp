@@ -123,12 +123,15 @@ std::unique_ptr<Package> Package::fromBytes(std::string bytes) {
     std::unique_ptr<Package> pkg(new Package());
     pkg->mZip = std::make_unique<ZipArchive>(std::move(bytes));
     uint64_t total = 0;
+    bool tooLarge = false;
     const auto& entries = pkg->mZip->entries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        total += entries[i].uncompressedSize;
+        // Compared before adding: zip64 sizes up to 2^64-1 would wrap the sum.
+        if (entries[i].uncompressedSize > kMaxTotalSize - total) tooLarge = true;
+        if (!tooLarge) total += entries[i].uncompressedSize;
         pkg->mParts.push_back(std::unique_ptr<Part>(new Part(*pkg, entries[i].name, static_cast<int>(i))));
     }
-    if (total > kMaxTotalSize)
+    if (tooLarge)
         throw EngineError(
             kErrOpenFailed,
             "The document is damaged or too large: its parts would inflate beyond the engine's size limit.");
