@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "base/Utf.h"
+#include "word/DocumentFile.h"
 #include "word/EngineError.h"
 #include "word/PlainText.h"
 #include "word/crypto/OfficeCrypto.h"
@@ -40,20 +39,6 @@ bool endsWith(std::string_view s, std::string_view tail) {
 
 std::string displayName(const std::filesystem::path& p) {
     return p.filename().string();
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        throw EngineError(kErrOpenFailed, "The file could not be found: " + path.string() + ".");
-    if (std::filesystem::is_directory(path, ec))
-        throw EngineError(kErrOpenFailed, "The path names a folder, not a document: " + path.string() + ".");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EngineError(kErrOpenFailed, "The file could not be read: " + path.string() + ".");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw EngineError(kErrOpenFailed, "The file could not be read: " + path.string() + ".");
-    return std::move(ss).str();
 }
 
 // Writes bytes over the file in one rename: a temporary file in the same
@@ -113,10 +98,10 @@ Document::Document(const std::filesystem::path& path, std::u16string_view passwo
     std::string ext = lowerAscii(path.extension().string());
     if (ext == ".docx" || ext == ".docm" || ext == ".dotx" || ext == ".dotm") {
         mFormat = DocumentFormat::Package;
-        openPackage(readFile(path), passwordDocument, writePasswordDocument);
+        openPackage(readDocumentFile(path), passwordDocument, writePasswordDocument);
     } else if (ext == ".txt" || ext == ".ans" || ext == ".asc") {
         mFormat = DocumentFormat::PlainText;
-        openPlainText(readFile(path));
+        openPlainText(readDocumentFile(path));
     } else {
         throw EngineError(kErrOpenFailed, "The document " + displayName(path) +
                                               " is in a format the engine cannot open (" +
