@@ -139,6 +139,9 @@ std::unique_ptr<Package> Package::fromBytes(std::string bytes) {
 }
 
 std::string Package::inflateEntry(int entry) {
+    const ZipEntry& e = mZip->entries()[static_cast<size_t>(entry)];
+    // A part beyond the per-part bound is refused by inflate with its own message.
+    if (e.uncompressedSize <= kMaxPartSize) mBudget.draw(e.uncompressedSize, e.name);
     return mZip->inflate(static_cast<size_t>(entry), kMaxPartSize);
 }
 
