@@ -326,7 +326,14 @@ Story& Document::scratchStory() {
 Story& Document::emptyStory(StoryKind kind) {
     ensureOpen();
     (void)kind;
-    mEmpty.push_back(Story::makeScratch(*this));
+    // Every row visits every missing header, footer and empty frame: one
+    // shared story serves them all, so memory does not grow with rows times
+    // places. Only once a replacement has written into it does the next
+    // caller get a fresh one, so that no place sees what another wrote.
+    if (mEmpty.empty() || mEmpty.back()->text() != mEmptyText) {
+        mEmpty.push_back(Story::makeScratch(*this));
+        if (mEmpty.size() == 1) mEmptyText = mEmpty.back()->text();
+    }
     return *mEmpty.back();
 }
 

@@ -83,7 +83,8 @@ public:
     Story& fieldCodeStory(pugi::xml_node beginFldChar);
     // The detached scratch story (never saved); the same story on every call.
     Story& scratchStory();
-    // An empty detached story (a header or footer the section does not have).
+    // An empty detached story (a header or footer the section does not have):
+    // the same story on every call while nothing has been written into it.
     Story& emptyStory(StoryKind kind);
 
     // True when the main part uses the Strict namespaces.
@@ -122,6 +123,7 @@ private:
     std::vector<std::string> mTextBoxPartsScanned;
     std::unique_ptr<Story> mScratch;
     std::vector<std::unique_ptr<Story>> mEmpty;
+    std::u16string mEmptyText;  // the text of a fresh empty story
     std::vector<std::unique_ptr<Section>> mSections;
     bool mSectionsFound = false;
 };
