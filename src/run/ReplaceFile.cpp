@@ -11,6 +11,7 @@
 #include "run/WordConnector.h"
 #include "word/Application.h"
 #include "word/Document.h"
+#include "word/EngineError.h"
 #include "word/Section.h"
 #include "word/objects/PropertyText.h"
 
@@ -70,6 +71,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
     auto log = replaceFileLog();
     const clsProjectWord& project = vapp.CurrentProject();
     mFailureReason.clear();
+    mSearchStopped.clear();
     try {
         log.step(10);
         if (project.BackUpMode) writeBackup(vFilePath);
@@ -112,6 +114,8 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         }
         log.step(90);
         for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave);
+        // A row that could not be searched fails the document; it is closed unsaved below.
+        if (!mSearchStopped.empty()) throw word::EngineError(word::kErrBadPattern, text::toUtf8(mSearchStopped));
         log.step(100);
         if (!gSearchOnly) {
             if (auto amount = revisionAmount(project.Propertyby))

@@ -113,6 +113,8 @@ private:
     Messages* mMessages = nullptr;
     RunSettings mSettings;
     std::u16string mFailureReason;
+    // Why a row could not be searched in the document in hand (empty: every row was).
+    std::u16string mSearchStopped;
 
     void letEventsRun();
     void endWord();

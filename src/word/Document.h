@@ -17,6 +17,7 @@
 #include "word/Range.h"
 #include "word/Section.h"
 #include "word/Story.h"
+#include "word/find/SearchTimeBudget.h"
 
 namespace tarnwick::word {
 
@@ -87,6 +88,9 @@ public:
     // the same story on every call while nothing has been written into it.
     Story& emptyStory(StoryKind kind);
 
+    // The search time all find calls on this document share.
+    find::SearchTimeBudget& searchTimeBudget() { return mSearchTimeBudget; }
+
     // True when the main part uses the Strict namespaces.
     bool isStrict() const { return mStrict; }
     // The prefix (with colon) of WordprocessingML in the main part ("w:").
@@ -126,6 +130,7 @@ private:
     std::u16string mEmptyText;  // the text of a fresh empty story
     std::vector<std::unique_ptr<Section>> mSections;
     bool mSectionsFound = false;
+    find::SearchTimeBudget mSearchTimeBudget;
 };
 
 }  // namespace tarnwick::word
