@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "word/EngineError.h"
+#include "word/package/PartEncoding.h"
 #include "word/package/Zip.h"
 
 namespace tarnwick::word {
@@ -93,6 +94,9 @@ pugi::xml_document& Part::xml() {
                                                   std::to_string(r.offset) + ").");
         if (!doc->document_element())
             throw EngineError(kErrOpenFailed, "The document is damaged: the part " + mName + " has no root element.");
+        checkPartEncoding(b, r.encoding, mName);
+        // A changed part is written as UTF-8 whatever it was read in; its declaration must say so.
+        if (r.encoding != pugi::encoding_utf8) declareUtf8(*doc);
         mXml = std::move(doc);
     }
     return *mXml;
