@@ -8,12 +8,34 @@
 #include <gsf/gsf-utils.h>
 
 #include <mutex>
+#include <string>
+
+#include "base/ErrorLog.h"
 
 namespace tarnwick {
+namespace {
+
+// libgsf reports damaged compound files through GLib warnings on standard
+// error, which the command line's report and the windows never show; the
+// failure itself is reported as "damaged" already, so the detail belongs in
+// the error log.
+void logToErrorLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    const char* kind = (level & G_LOG_LEVEL_ERROR)      ? "error"
+                       : (level & G_LOG_LEVEL_CRITICAL) ? "critical"
+                       : (level & G_LOG_LEVEL_WARNING)  ? "warning"
+                                                        : "message";
+    WriteErrorLog(std::string(domain ? domain : "GLib") + " " + kind + ": " + (message ? message : "") + " ");
+}
+
+}  // namespace
 
 void ensureGsfReady() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Damaged input makes libgsf warn, and misuse on it makes GObject complain; debugging output stays as it was.
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                                        G_LOG_LEVEL_MESSAGE | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+        for (const char* domain : {"libgsf", "GLib-GObject"}) g_log_set_handler(domain, levels, logToErrorLog, nullptr);
         gsf_init();
         g_type_ensure(GSF_INPUT_MEMORY_TYPE);
         g_type_ensure(GSF_INPUT_STDIO_TYPE);

@@ -14,6 +14,7 @@
 #include "run/WordConnector.h"
 #include "word/Application.h"
 #include "word/Document.h"
+#include "word/EngineError.h"
 #include "word/Section.h"
 #include "word/objects/PropertyText.h"
 
@@ -81,6 +82,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         ++processedCount;
         AddChangedFilePath(vFilePath, processedCount, vEntries);
     };
+    mSearchStopped.clear();
     try {
         log.step(5);
         if (!gSearchOnly) {
@@ -128,6 +130,8 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         }
         log.step(90);
         for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave);
+        // A row that could not be searched fails the document; it is closed unsaved below.
+        if (!mSearchStopped.empty()) throw word::EngineError(word::kErrBadPattern, text::toUtf8(mSearchStopped));
         log.step(100);
         if (!gSearchOnly) {
             if (auto amount = revisionAmount(project.Propertyby))

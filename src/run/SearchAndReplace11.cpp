@@ -4,17 +4,21 @@
 
 #include "base/ErrorLog.h"
 #include "base/TextCompare.h"
+#include "base/Utf.h"
 #include "model/SearchTypes.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/EngineError.h"
 #include "word/Find.h"
 #include "word/Range.h"
+#include "word/find/SearchTimeBudget.h"
 
 namespace tarnwick {
 
 int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
     RoutineLog log("SearchAndReplace11", Origin::ClassModule, "WordConnector", true);
+    // The document has failed already: searching its other places is wasted time.
+    if (!mSearchStopped.empty()) return 0;
     try {
         log.step(10);
         const int32_t start = rang.Start();
@@ -78,6 +82,11 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
 
         log.step(90);
         return mFoundCount;
+    } catch (const word::find::SearchStoppedError& e) {
+        // Text that was never searched cannot be reported as searched: the document fails.
+        mSearchStopped = text::fromUtf8(e.what());
+        log.fail(e);
+        return 0;
     } catch (const std::exception& e) {
         log.fail(e);
         return 0;

@@ -120,6 +120,8 @@ private:
         std::u16string writePassword;
         bool ignoreOwnerFiles = false;
     } mAccess;
+    // Why a row could not be searched in the document in hand (empty: every row was).
+    std::u16string mSearchStopped;
 
     void letEventsRun();
     void endWord();

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "base/AtomicFile.h"
 #include "base/TextCompare.h"
 #include "base/Utf.h"
+#include "word/DocumentFile.h"
 #include "word/EngineError.h"
 #include "word/PlainText.h"
 #include "word/crypto/OfficeCrypto.h"
@@ -24,20 +23,6 @@ std::string displayName(const std::filesystem::path& p) {
     return p.filename().string();
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        throw EngineError(kErrOpenFailed, "The file could not be found: " + path.string() + ".");
-    if (std::filesystem::is_directory(path, ec))
-        throw EngineError(kErrOpenFailed, "The path names a folder, not a document: " + path.string() + ".");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EngineError(kErrOpenFailed, "The file could not be read: " + path.string() + ".");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw EngineError(kErrOpenFailed, "The file could not be read: " + path.string() + ".");
-    return std::move(ss).str();
-}
-
 }  // namespace
 
 Document::Document(const std::filesystem::path& path, std::u16string_view passwordDocument,
@@ -46,10 +31,10 @@ Document::Document(const std::filesystem::path& path, std::u16string_view passwo
     std::string ext = text::lowerAscii(path.extension().string());
     if (ext == ".docx" || ext == ".docm" || ext == ".dotx" || ext == ".dotm") {
         mFormat = DocumentFormat::Package;
-        openPackage(readFile(path), passwordDocument, writePasswordDocument);
+        openPackage(readDocumentFile(path), passwordDocument, writePasswordDocument);
     } else if (ext == ".txt" || ext == ".ans" || ext == ".asc") {
         mFormat = DocumentFormat::PlainText;
-        openPlainText(readFile(path));
+        openPlainText(readDocumentFile(path));
     } else {
         throw EngineError(kErrOpenFailed, "The document " + displayName(path) +
                                               " is in a format the engine cannot open (" +
@@ -279,7 +264,14 @@ Story& Document::scratchStory() {
 Story& Document::emptyStory(StoryKind kind) {
     ensureOpen();
     (void)kind;
-    mEmpty.push_back(Story::makeScratch(*this));
+    // Every row visits every missing header, footer and empty frame: one
+    // shared story serves them all, so memory does not grow with rows times
+    // places. Only once a replacement has written into it does the next
+    // caller get a fresh one, so that no place sees what another wrote.
+    if (mEmpty.empty() || mEmpty.back()->text() != mEmptyText) {
+        mEmpty.push_back(Story::makeScratch(*this));
+        if (mEmpty.size() == 1) mEmptyText = mEmpty.back()->text();
+    }
     return *mEmpty.back();
 }
 

@@ -16,6 +16,7 @@
 
 #include "word/Range.h"
 #include "word/Section.h"
+#include "word/find/SearchTimeBudget.h"
 #include "word/story/Story.h"
 
 namespace tarnwick::word {
@@ -83,8 +84,12 @@ public:
     Story& fieldCodeStory(pugi::xml_node beginFldChar);
     // The detached scratch story (never saved); the same story on every call.
     Story& scratchStory();
-    // An empty detached story (a header or footer the section does not have).
+    // An empty detached story (a header or footer the section does not have):
+    // the same story on every call while nothing has been written into it.
     Story& emptyStory(StoryKind kind);
+
+    // The search time all find calls on this document share.
+    find::SearchTimeBudget& searchTimeBudget() { return mSearchTimeBudget; }
 
     // True when the main part uses the Strict namespaces.
     bool isStrict() const { return mStrict; }
@@ -122,8 +127,10 @@ private:
     std::vector<std::string> mTextBoxPartsScanned;
     std::unique_ptr<Story> mScratch;
     std::vector<std::unique_ptr<Story>> mEmpty;
+    std::u16string mEmptyText;  // the text of a fresh empty story
     std::vector<std::unique_ptr<Section>> mSections;
     bool mSectionsFound = false;
+    find::SearchTimeBudget mSearchTimeBudget;
 };
 
 }  // namespace tarnwick::word

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/Range.h"
 #include "word/find/Matcher.h"
+#include "word/find/SearchTimeBudget.h"
 #include "word/story/Story.h"
 
 namespace tarnwick::word {
@@ -111,7 +113,12 @@ bool Find::Execute(int Replace) {
     Story& story = range.story();
     range.clamp();
     if (mText.empty()) return false;
+    // Every call on the document draws on one time budget: checked here for
+    // every matcher, inside the call for those that can run long.
+    find::SearchTimeBudget& budget = story.document().searchTimeBudget();
+    find::SearchTimeBudget::Call timed = budget.enter(mText);
     const Matcher& m = matcher();
+    mMatcher->setTimeBudget(&budget);
     const std::u16string& text = story.text();
     auto len = static_cast<uint32_t>(text.size());
     auto start = static_cast<uint32_t>(range.Start()), end = static_cast<uint32_t>(range.End());

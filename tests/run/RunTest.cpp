@@ -15,6 +15,7 @@
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/crypto/OfficeCrypto.h"
+#include "word/find/WildcardMatcher.h"
 
 namespace tarnwick {
 namespace {
@@ -401,6 +402,29 @@ TEST_F(RunTest, DamagedDocumentAmongGoodOnesFailsAloneAndStaysByteIdentical) {
     const std::string log = readAll(dir / "Errors.Log");
     EXPECT_NE(log.find("in procedure ReplaceFile"), std::string::npos) << log;
     EXPECT_NE(log.find(" of Class Module WordConnector at time "), std::string::npos) << log;
+}
+
+TEST_F(RunTest, ARowStoppedByTheSearchTimeLimitFailsTheDocumentUnsaved) {
+    // A short limit per find call keeps the runaway pattern quick.
+    const int32_t time = word::find::wildcardTimeLimit(), stack = word::find::wildcardStackLimit();
+    word::find::setWildcardLimits(20, 1 << 20);
+    auto stalled = doc("a.docx", {{"apple " + std::string(40, 'a')}});
+    doc("b.docx", {{"apple"}});
+    const std::string stalledBytes = readAll(stalled);
+    addRow("apple", "pear");
+    addRow("(a@)@b", "x").SearchType = u"Use Wildcards";
+    run();
+    word::find::setWildcardLimits(time, stack);
+
+    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_TRUE(recorder.reports[0].failed);
+    const std::string reason = text::toUtf8(recorder.reports[0].reason);
+    EXPECT_NE(reason.find("\"(a@)@b\" ran past its time limit"), std::string::npos) << reason;
+    // The first row's replacement is not saved either: the document stays as it was.
+    EXPECT_EQ(readAll(stalled), stalledBytes);
+    EXPECT_FALSE(recorder.reports[2].failed);
+    EXPECT_NE(readPart(dir / "docs/b.docx", "word/document.xml").find("pear"), std::string::npos);
+    EXPECT_NE(readAll(dir / "Errors.Log").find("in procedure SearchAndReplace11"), std::string::npos);
 }
 
 TEST_F(RunTest, FileTimesAreKeptToTheNanosecondWhenAsked) {

@@ -19,6 +19,10 @@
 
 namespace tarnwick::word {
 
+namespace find {
+class SearchTimeBudget;
+}
+
 struct FindOptions {
     bool matchCase = false;
     bool wholeWord = false;
@@ -46,7 +50,8 @@ public:
     static std::unique_ptr<Matcher> compile(std::u16string_view findText, const FindOptions& options);
 
     // The first match starting at or after `from` and ending at or before `end`.
-    // Throws EngineError when a wildcard search exceeds its time or stack limit.
+    // Throws find::SearchStoppedError when a wildcard search exceeds its time
+    // or stack limit, or the document's search time runs out.
     virtual std::optional<Match> find(std::u16string_view text, size_t from, size_t end) const = 0;
 
     // The text that replaces `match`: the replacement's ^ codes expanded
@@ -58,6 +63,13 @@ public:
     // context (npos: any). A bound lets a replace-all scan on in the original
     // text with only that much of the replaced text put in front of it.
     virtual size_t contextBefore() const { return std::u16string_view::npos; }
+
+    // The search time of the document being searched (nullptr: none). A
+    // search that can run long stops inside the call once it is spent.
+    void setTimeBudget(const find::SearchTimeBudget* deadline) { mTimeBudget = deadline; }
+
+protected:
+    const find::SearchTimeBudget* mTimeBudget = nullptr;
 };
 
 }  // namespace tarnwick::word

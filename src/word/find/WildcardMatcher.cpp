@@ -9,6 +9,7 @@
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/find/CaretCodes.h"
+#include "word/find/SearchTimeBudget.h"
 #include "word/find/TextScan.h"
 
 namespace tarnwick::word::find {
@@ -277,7 +278,7 @@ std::u16string translateWildcards(std::u16string_view p, int& groupCount) {
 }
 
 WildcardMatcher::WildcardMatcher(std::u16string_view pattern)
-    : mTimeLimit(gTimeLimit.load()), mStackLimit(gStackLimit.load()) {
+    : mPatternText(pattern), mTimeLimit(gTimeLimit.load()), mStackLimit(gStackLimit.load()) {
     if (pattern.empty()) return;
     std::u16string regex = translateWildcards(pattern, mGroups);
     UParseError parseError{};
@@ -310,6 +311,11 @@ std::optional<Match> WildcardMatcher::find(std::u16string_view text, size_t from
     // Setting the stack limit resets the matcher: limits first, then the region.
     matcher->setTimeLimit(mTimeLimit, status);
     matcher->setStackLimit(mStackLimit, status);
+    // ICU calls back every few thousand steps: cheap enough to read the clock each time.
+    if (mTimeBudget)
+        matcher->setMatchCallback(
+            [](const void* budget, int32_t) -> UBool { return !static_cast<const SearchTimeBudget*>(budget)->spent(); },
+            mTimeBudget, status);
     matcher->useTransparentBounds(true);
     matcher->useAnchoringBounds(false);
     matcher->region(static_cast<int64_t>(from), static_cast<int64_t>(end), status);
@@ -334,12 +340,13 @@ std::optional<Match> WildcardMatcher::find(std::u16string_view text, size_t from
         }
         return m;
     }
-    if (status == U_REGEX_TIME_OUT) {
-        throw EngineError(kErrBadPattern, "The wildcard search was stopped: it ran past its time limit");
-    }
-    if (status == U_REGEX_STACK_OVERFLOW) {
-        throw EngineError(kErrBadPattern, "The wildcard search was stopped: it ran past its memory limit");
-    }
+    if (status == U_REGEX_STOPPED_BY_CALLER && mTimeBudget) mTimeBudget->fail(mPatternText);
+    if (status == U_REGEX_TIME_OUT)
+        throw SearchStoppedError(kErrBadPattern,
+                                 "The wildcard pattern \"" + text::toUtf8(mPatternText) + "\" ran past its time limit");
+    if (status == U_REGEX_STACK_OVERFLOW)
+        throw SearchStoppedError(
+            kErrBadPattern, "The wildcard pattern \"" + text::toUtf8(mPatternText) + "\" ran past its memory limit");
     if (U_FAILURE(status))
         throw EngineError(kErrBadPattern, std::string("Wildcard search failed: ") + u_errorName(status));
     return std::nullopt;

@@ -36,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<icu::RegexPattern> mPattern;
+    std::u16string mPatternText;
     int mGroups = 0;
     int32_t mTimeLimit;
     int32_t mStackLimit;

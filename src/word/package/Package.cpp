@@ -6,6 +6,7 @@
 
 #include "base/TextCompare.h"
 #include "word/EngineError.h"
+#include "word/package/PartEncoding.h"
 #include "word/package/Zip.h"
 #include "word/xml/XmlNames.h"
 
@@ -79,6 +80,9 @@ pugi::xml_document& Part::xml() {
                                                   std::to_string(r.offset) + ").");
         if (!doc->document_element())
             throw EngineError(kErrOpenFailed, "The document is damaged: the part " + mName + " has no root element.");
+        checkPartEncoding(b, r.encoding, mName);
+        // A changed part is written as UTF-8 whatever it was read in; its declaration must say so.
+        if (r.encoding != pugi::encoding_utf8) declareUtf8(*doc);
         mXml = std::move(doc);
     }
     return *mXml;
@@ -109,12 +113,15 @@ std::unique_ptr<Package> Package::fromBytes(std::string bytes) {
     std::unique_ptr<Package> pkg(new Package());
     pkg->mZip = std::make_unique<ZipArchive>(std::move(bytes));
     uint64_t total = 0;
+    bool tooLarge = false;
     const auto& entries = pkg->mZip->entries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        total += entries[i].uncompressedSize;
+        // Compared before adding: zip64 sizes up to 2^64-1 would wrap the sum.
+        if (entries[i].uncompressedSize > kMaxTotalSize - total) tooLarge = true;
+        if (!tooLarge) total += entries[i].uncompressedSize;
         pkg->mParts.push_back(std::unique_ptr<Part>(new Part(*pkg, entries[i].name, static_cast<int>(i))));
     }
-    if (total > kMaxTotalSize)
+    if (tooLarge)
         throw EngineError(
             kErrOpenFailed,
             "The document is damaged or too large: its parts would inflate beyond the engine's size limit.");
@@ -122,6 +129,9 @@ std::unique_ptr<Package> Package::fromBytes(std::string bytes) {
 }
 
 std::string Package::inflateEntry(int entry) {
+    const ZipEntry& e = mZip->entries()[static_cast<size_t>(entry)];
+    // A part beyond the per-part bound is refused by inflate with its own message.
+    if (e.uncompressedSize <= kMaxPartSize) mBudget.draw(e.uncompressedSize, e.name);
     return mZip->inflate(static_cast<size_t>(entry), kMaxPartSize);
 }
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "word/package/InflateBudget.h"
+
 namespace tarnwick::word {
 
 class ZipArchive;
@@ -112,6 +114,7 @@ private:
     std::string inflateEntry(int entry);
 
     std::unique_ptr<ZipArchive> mZip;
+    InflateBudget mBudget;
     std::vector<std::unique_ptr<Part>> mParts;
     std::optional<std::string> mMainPart;
 };

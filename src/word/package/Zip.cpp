@@ -22,8 +22,14 @@ constexpr uint32_t kDescriptorSig = 0x08074b50;
     throw EngineError(kErrOpenFailed, "The document is damaged: " + why + ".");
 }
 
+// True when n bytes from at lie inside a buffer of the size. Written so that
+// no sum can wrap: offsets come from the file and may be anything up to 2^64-1.
+bool fits(uint64_t size, uint64_t at, uint64_t n) {
+    return at <= size && size - at >= n;
+}
+
 uint16_t rd16(const std::string& b, uint64_t at) {
-    if (at + 2 > b.size()) damaged("the zip structure runs past the end of the file");
+    if (!fits(b.size(), at, 2)) damaged("the zip structure runs past the end of the file");
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 uint32_t rd32(const std::string& b, uint64_t at) {
@@ -52,15 +58,15 @@ std::string lowerAscii(std::string s) {
 // that carry the 0xFFFFFFFF escape.
 void readZip64Extra(const std::string& extra, ZipEntry& e, bool usize, bool csize, bool offset) {
     size_t i = 0;
-    while (i + 4 <= extra.size()) {
+    while (fits(extra.size(), i, 4)) {
         uint16_t id = static_cast<uint16_t>(static_cast<uint8_t>(extra[i]) | (static_cast<uint8_t>(extra[i + 1]) << 8));
         uint16_t len =
             static_cast<uint16_t>(static_cast<uint8_t>(extra[i + 2]) | (static_cast<uint8_t>(extra[i + 3]) << 8));
-        if (i + 4 + len > extra.size()) return;
+        if (!fits(extra.size(), i + 4, len)) break;
         if (id == 1) {
             size_t p = i + 4, end = i + 4 + len;
             auto take = [&](uint64_t& field) {
-                if (p + 8 > end) damaged("a zip64 field is too short");
+                if (!fits(end, p, 8)) damaged("a zip64 field is too short");
                 field = rd64(extra, p);
                 p += 8;
             };
@@ -72,6 +78,52 @@ void readZip64Extra(const std::string& extra, ZipEntry& e, bool usize, bool csiz
         i += 4 + len;
     }
     damaged("a zip64 entry lacks its size information");
+}
+
+// Inflates in steps so that neither stream length needs to fit zlib's 32-bit
+// counters, and grows the output as data arrives: a header that declares a
+// large size for a few bytes of data costs no more memory than the data makes.
+std::string inflateData(std::string_view data, const ZipEntry& e) {
+    constexpr size_t kStep = 1u << 30;
+    const uint64_t declared = e.uncompressedSize;
+    std::string out;
+    out.resize(static_cast<size_t>(std::min<uint64_t>(declared, std::max<uint64_t>(64 * 1024, data.size() * 4))));
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) damaged("the decompressor could not be started");
+    size_t inDone = 0, outDone = 0;
+    int rc = Z_OK;
+    bool overrun = false;
+    while (rc == Z_OK) {
+        if (outDone == out.size()) {
+            if (out.size() == declared) {
+                // Room for exactly the declared size is used up: any further output means the entry is larger.
+                char probe;
+                zs.next_out = reinterpret_cast<Bytef*>(&probe);
+                zs.avail_out = 1;
+                zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + inDone));
+                zs.avail_in = static_cast<uInt>(std::min(data.size() - inDone, kStep));
+                rc = ::inflate(&zs, Z_NO_FLUSH);
+                overrun = zs.avail_out == 0;
+                break;
+            }
+            out.resize(static_cast<size_t>(std::min<uint64_t>(declared, static_cast<uint64_t>(out.size()) * 2)));
+        }
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + inDone));
+        zs.avail_in = static_cast<uInt>(std::min(data.size() - inDone, kStep));
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + outDone);
+        zs.avail_out = static_cast<uInt>(std::min(out.size() - outDone, kStep));
+        const uInt inBefore = zs.avail_in, outBefore = zs.avail_out;
+        rc = ::inflate(&zs, Z_NO_FLUSH);
+        inDone += inBefore - zs.avail_in;
+        outDone += outBefore - zs.avail_out;
+        // No progress with the whole input given: the data ends before the stream does.
+        if (rc == Z_BUF_ERROR || (rc == Z_OK && inBefore == zs.avail_in && outBefore == zs.avail_out)) break;
+    }
+    inflateEnd(&zs);
+    if (overrun || rc != Z_STREAM_END) damaged("the entry " + e.name + " cannot be decompressed");
+    if (outDone != declared) damaged("the entry " + e.name + " has a wrong size");
+    out.resize(outDone);
+    return out;
 }
 
 }  // namespace
@@ -129,18 +181,20 @@ ZipArchive::ZipArchive(std::string bytes) : mBytes(std::move(bytes)) {
     if (count == 0xffff || cdSize == 0xffffffff || cdOffset == 0xffffffff) {
         if (endPos < 20 || rd32(b, endPos - 20) != kZip64LocatorSig) damaged("the zip64 directory locator is missing");
         uint64_t z64 = rd64(b, endPos - 20 + 8);
-        if (z64 + 56 > b.size() || rd32(b, z64) != kZip64EndSig) damaged("the zip64 directory record is missing");
+        if (!fits(b.size(), z64, 56)) damaged("the zip64 directory locator points outside the file");
+        if (rd32(b, z64) != kZip64EndSig) damaged("the zip64 directory record is missing");
         count = rd64(b, z64 + 32);
         cdSize = rd64(b, z64 + 40);
         cdOffset = rd64(b, z64 + 48);
     }
-    if (cdOffset > b.size() || cdSize > b.size() - cdOffset) damaged("the zip directory lies outside the file");
+    if (!fits(b.size(), cdOffset, cdSize)) damaged("the zip directory lies outside the file");
     if (count > cdSize / 46 + 1) damaged("the zip directory counts more entries than it can hold");
     mEntries.reserve(count);
     std::unordered_set<std::string> names;
+    const uint64_t cdEnd = cdOffset + cdSize;  // cannot wrap: checked against the file above
     uint64_t p = cdOffset;
     for (uint64_t n = 0; n < count; ++n) {
-        if (p + 46 > cdOffset + cdSize || rd32(b, p) != kCentralSig) damaged("a zip directory record is broken");
+        if (!fits(cdEnd, p, 46) || rd32(b, p) != kCentralSig) damaged("a zip directory record is broken");
         ZipEntry e;
         e.centralOffset = p;
         e.versionMadeBy = rd16(b, p + 4);
@@ -156,12 +210,12 @@ ZipArchive::ZipArchive(std::string bytes) : mBytes(std::move(bytes)) {
         e.internalAttributes = rd16(b, p + 36);
         e.externalAttributes = rd32(b, p + 38);
         e.localHeaderOffset = rd32(b, p + 42);
-        uint64_t varEnd = p + 46 + nameLen + extraLen + commentLen;
-        if (varEnd > cdOffset + cdSize) damaged("a zip directory record runs past the directory");
+        uint64_t varLen = 46ull + nameLen + extraLen + commentLen;
+        if (!fits(cdEnd, p, varLen)) damaged("a zip directory record runs past the directory");
         e.name = b.substr(p + 46, nameLen);
         e.centralExtra = b.substr(p + 46 + nameLen, extraLen);
         e.comment = b.substr(p + 46 + nameLen + extraLen, commentLen);
-        e.centralSize = varEnd - p;
+        e.centralSize = varLen;
         bool zu = e.uncompressedSize == 0xffffffff, zc = e.compressedSize == 0xffffffff,
              zo = e.localHeaderOffset == 0xffffffff;
         if (zu || zc || zo) readZip64Extra(e.centralExtra, e, zu, zc, zo);
@@ -172,20 +226,21 @@ ZipArchive::ZipArchive(std::string bytes) : mBytes(std::move(bytes)) {
         if (e.name.empty()) damaged("a zip entry has no name");
         if (!names.insert(lowerAscii(e.name)).second) damaged("the entry " + e.name + " occurs twice");
         uint64_t lh = e.localHeaderOffset;
-        if (lh + 30 > b.size() || rd32(b, lh) != kLocalSig) damaged("the local header of " + e.name + " is missing");
+        if (!fits(b.size(), lh, 30)) damaged("the local header of " + e.name + " lies outside the file");
+        if (rd32(b, lh) != kLocalSig) damaged("the local header of " + e.name + " is missing");
         e.dataOffset = lh + 30 + rd16(b, lh + 26) + rd16(b, lh + 28);
-        if (e.dataOffset > b.size() || e.compressedSize > b.size() - e.dataOffset)
+        if (!fits(b.size(), e.dataOffset, e.compressedSize))
             damaged("the data of " + e.name + " runs past the end of the file");
         e.rawEnd = e.dataOffset + e.compressedSize;
         if (e.flags & 8) {
             // A data descriptor follows: optional signature, CRC, sizes (8 bytes each for zip64).
             uint64_t d = e.rawEnd;
-            bool sig = d + 4 <= b.size() && rd32(b, d) == kDescriptorSig;
+            bool sig = fits(b.size(), d, 4) && rd32(b, d) == kDescriptorSig;
             uint64_t len = (sig ? 4 : 0) + 4 + ((zu || zc) ? 16 : 8);
-            e.rawEnd = std::min<uint64_t>(d + len, b.size());
+            e.rawEnd = fits(b.size(), d, len) ? d + len : b.size();
         }
         mEntries.push_back(std::move(e));
-        p = varEnd;
+        p += varLen;
     }
 }
 
@@ -205,21 +260,7 @@ std::string ZipArchive::inflate(size_t index, uint64_t bound) const {
         if (data.size() != e.uncompressedSize) damaged("the stored entry " + e.name + " has a wrong size");
         out.assign(data);
     } else {
-        out.resize(e.uncompressedSize);
-        z_stream zs{};
-        if (inflateInit2(&zs, -15) != Z_OK) damaged("the decompressor could not be started");
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        zs.avail_in = static_cast<uInt>(data.size());
-        zs.next_out = reinterpret_cast<Bytef*>(out.data());
-        zs.avail_out = static_cast<uInt>(out.size());
-        int rc = ::inflate(&zs, Z_FINISH);
-        uint64_t produced = zs.total_out;
-        // Output space exhausted with input left means the entry is larger than declared.
-        bool more = rc == Z_BUF_ERROR && zs.avail_out == 0;
-        inflateEnd(&zs);
-        if (more || (rc != Z_STREAM_END && !(rc == Z_OK && produced == e.uncompressedSize)))
-            damaged("the entry " + e.name + " cannot be decompressed");
-        if (produced != e.uncompressedSize) damaged("the entry " + e.name + " has a wrong size");
+        out = inflateData(data, e);
     }
     if (crc32Of(out) != e.crc) damaged("the entry " + e.name + " fails its checksum");
     return out;

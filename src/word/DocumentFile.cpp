@@ -1,0 +1,74 @@
+#include "word/DocumentFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "word/EngineError.h"
+
+namespace tarnwick::word {
+namespace {
+
+[[noreturn]] void refuse(const std::string& why, const std::filesystem::path& path) {
+    throw EngineError(kErrOpenFailed, why + ": " + path.string() + ".");
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : mFd(fd) {}
+    ~FileDescriptor() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
+}  // namespace
+
+std::string readDocumentFile(const std::filesystem::path& path, uint64_t limit) {
+    // Non-blocking so that opening a FIFO returns at once; the type check below refuses it.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) refuse("The file could not be found", path);
+        if (err == ENXIO) refuse("The file could not be read (not a regular file)", path);
+        refuse("The file could not be read (" + std::string(std::strerror(err)) + ")", path);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        refuse("The file could not be read (" + std::string(std::strerror(errno)) + ")", path);
+    if (S_ISDIR(st.st_mode)) refuse("The path names a folder, not a document", path);
+    if (!S_ISREG(st.st_mode)) refuse("The file could not be read (not a regular file)", path);
+    if (static_cast<uint64_t>(st.st_size) > limit)
+        refuse("The file is too large to be opened (more than " + std::to_string(limit >> 20) + " MiB)", path);
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            // The file may have grown since fstat: read on, one byte past the limit at most to tell.
+            if (done > limit)
+                refuse("The file is too large to be opened (more than " + std::to_string(limit >> 20) + " MiB)", path);
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit + 1, bytes.size() + 64 * 1024)));
+        }
+        ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            refuse("The file could not be read (" + std::string(std::strerror(errno)) + ")", path);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+}  // namespace tarnwick::word
