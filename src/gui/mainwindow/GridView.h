@@ -17,6 +17,7 @@ public:
     RowMarkDelegate& marks() { return *mMarks; }
     // Starts the editor on a text cell; false for any other cell.
     bool startEditing(const QModelIndex& index);
+    bool isEditing() const { return state() == EditingState; }
 
 signals:
     // Tab from the last row's replacement: a new row, then edit on.
