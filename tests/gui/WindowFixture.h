@@ -16,6 +16,7 @@
 
 #include "ScriptedDialogs.h"
 #include "app/Application.h"
+#include "base/ErrorLog.h"
 #include "base/Paths.h"
 #include "gui/GuiText.h"
 #include "gui/desktop/SettingsStore.h"
