@@ -22,6 +22,7 @@
 #include "gui/desktop/SettingsStore.h"
 #include "gui/mainwindow/ReplacementTab.h"
 #include "gui/mainwindow/frmMain.h"
+#include "project/ProjectFile.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick::gui::testing {
