@@ -59,7 +59,8 @@ TEST_F(RecentFilesTest, PathsDifferingInCaseMergeAsWrittenLast) {
     settings.setValue(QStringLiteral("MRUFiles"), QStringLiteral("1"), QStringLiteral("/y/other.mfs"));
     settings.setValue(QStringLiteral("MRUFiles"), QStringLiteral("2"), QStringLiteral("/X/LETTERS.mfs"));
     auto w = openWindow();
-    EXPECT_EQ(menuTexts(*w), (QStringList{QStringLiteral("&1    /X/LETTERS.mfs"), QStringLiteral("&2    /y/other.mfs")}));
+    EXPECT_EQ(menuTexts(*w),
+              (QStringList{QStringLiteral("&1    /X/LETTERS.mfs"), QStringLiteral("&2    /y/other.mfs")}));
 }
 
 TEST_F(RecentFilesTest, ReadingStopsAtAGapAndTheNextUseFillsIt) {
