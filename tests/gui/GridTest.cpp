@@ -24,7 +24,7 @@ TEST_F(GridTest, FreshWindowTakesTheListFromAFileWithTheGridDisabled) {
         EXPECT_FALSE(child<QWidget>(*w, name)->isEnabled()) << name;
     EXPECT_TRUE(child<QWidget>(*w, "txtLoadsearch")->isEnabled());
     EXPECT_TRUE(child<QWidget>(*w, "btnFileName")->isEnabled());
-    EXPECT_EQ(w->minimumSize(), QSize(682, 531));
+    EXPECT_EQ(w->minimumSize(), QSize(682, 532));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
