@@ -42,6 +42,7 @@ TEST_F(FrameTest, TheGridGrowsWithTheWindowWhileTheSideControlsKeepTheirSize) {
     auto w = openWindow();
     QWidget* grid = child<QWidget>(*w, "vsflex");
     QWidget* lookIn = child<QWidget>(*w, "cboLookIn");
+    EXPECT_LE(w->minimumSizeHint().height(), w->minimumHeight()) << "everything fits the smallest window";
     w->resize(w->minimumSize());
     QApplication::processEvents();
     const QSize smallGrid = grid->size(), smallList = lookIn->size();

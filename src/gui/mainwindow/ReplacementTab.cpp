@@ -104,6 +104,8 @@ void ReplacementTab::buildControls() {
     const int widths[EntriesModel::kColumnCount] = {800, 3000, 3000, 3000, 3000, 1000};
     for (int c = 0; c < EntriesModel::kColumnCount; ++c) mGrid->setColumnWidth(c, twips(widths[c]));
     mGrid->horizontalHeader()->setMinimumSectionSize(twips(300));
+    // A header and two rows stay in sight in the smallest window.
+    mGrid->setMinimumHeight(twips(900));
 
     // Add and Delete.
     auto* cmdControls = named(new QWidget, "pnlCmdControls");
