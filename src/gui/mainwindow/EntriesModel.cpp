@@ -22,7 +22,10 @@ int EntriesModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant EntriesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    // The place and option texts may be wider than their columns: the whole
+    // text shows as the cell's tip.
+    const bool tip = role == Qt::ToolTipRole && (index.column() == colLookIn || index.column() == colOptions);
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && !tip)) return {};
     if (index.column() == colNumber) return QString::number(index.row() + 1);
     const Entry* entry = entryAt(index.row());
     if (!entry) return QString();

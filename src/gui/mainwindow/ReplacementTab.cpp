@@ -134,7 +134,17 @@ void ReplacementTab::buildControls() {
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         row->setCheckState(Qt::Unchecked);
     }
-    mCboLookIn->setFixedSize(twips(3400), twips(1500));
+    // Two columns show all nine places at once, even in the smallest window.
+    mCboLookIn->setFlow(QListView::TopToBottom);
+    mCboLookIn->setWrapping(true);
+    mCboLookIn->setResizeMode(QListView::Adjust);
+    mCboLookIn->setUniformItemSizes(true);
+    mCboLookIn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mCboLookIn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize cell(twips(3300), mCboLookIn->sizeHintForRow(0));
+    mCboLookIn->setGridSize(cell);
+    const int border = 2 * mCboLookIn->frameWidth() + 2;
+    mCboLookIn->setFixedSize(2 * cell.width() + border, 5 * cell.height() + border);
 
     auto* options = named(new QWidget, "pnlOptions");
     auto* optionsLayout = new QVBoxLayout(options);
