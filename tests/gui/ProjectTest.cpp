@@ -96,6 +96,19 @@ TEST_F(ProjectTest, CancelledSaveDialogChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(errorLogPath())) << "a cancel is not a failure";
 }
 
+TEST_F(ProjectTest, AProjectThatCannotBeWrittenKeepsItsMarkAndTheWindowOpen) {
+    auto w = openWindow();
+    add(*w, QStringLiteral("unsaved"));
+    dialogs.answers.push_back(Answer::Yes);
+    dialogs.files.push_back(qpath("no-such-folder/p.mfs"));
+    QCloseEvent event;
+    QApplication::sendEvent(w.get(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_TRUE(w->IsModified());
+    EXPECT_TRUE(w->ProjectPath().isEmpty());
+    EXPECT_NE(tarnwick::testing::readFile(errorLogPath()).find("SaveProject"), std::string::npos);
+}
+
 TEST_F(ProjectTest, OpenRefusesAnythingButLowerCaseMfs) {
     auto w = openWindow();
     add(*w, QStringLiteral("keep"));

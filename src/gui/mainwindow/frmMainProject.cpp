@@ -69,18 +69,21 @@ bool frmMain::Save(bool saveAs) {
     bool saved = false;
     trap("Save", kWindow, [&](RoutineLog& log) {
         log.step(10);
+        QString target = mProjectPath;
         if (saveAs || mProjectPath.isEmpty()) {
             const QString chosen = mDialogs.saveFileName(
                 this, saveAs ? tr("Save As Marrowfin-Word File") : tr("Save Marrowfin-Word File"), kProjectFilter);
             if (chosen.isEmpty()) return;
             log.step(20);
             SaveMRUFileList(chosen);
-            mProjectPath = chosen;
+            target = chosen;
         }
         log.step(30);
-        // A project that could not be written keeps its mark (the failure is logged).
-        if (!SaveProject(mProjectPath)) return;
+        // A project that could not be written keeps its mark and its former
+        // file, so the next Save asks again (the failure is logged).
+        if (!SaveProject(target)) return;
         log.step(40);
+        mProjectPath = target;
         mDisplayName = afterLastSeparator(mProjectPath);
         setIsModified(false);
         saved = true;
