@@ -156,6 +156,27 @@ TEST_F(GridTest, KeysStartTheEditorInTheTextColumnsOnly) {
     EXPECT_EQ(cell(*w, 0, 2), QStringLiteral("z"));
 }
 
+TEST_F(GridTest, TheEditedRowAndTheRowUnderThePointerAreMarked) {
+    auto w = openWindow();
+    add(*w, QStringLiteral("a"));
+    add(*w, QStringLiteral("b"));
+    GridView& grid = w->replacementTab().grid();
+    EXPECT_EQ(grid.marks().editingRow(), -1);
+    ASSERT_TRUE(grid.startEditing(grid.model()->index(1, 2)));
+    EXPECT_EQ(grid.marks().editingRow(), 1);
+    QTest::keyClick(editor(*w), Qt::Key_Escape);
+    EXPECT_EQ(grid.marks().editingRow(), -1);
+
+    const QRect second = grid.visualRect(grid.model()->index(1, 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(second.center()), grid.viewport()->mapToGlobal(second.center()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    EXPECT_EQ(grid.marks().hoverRow(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&grid, &leave);
+    EXPECT_EQ(grid.marks().hoverRow(), -1);
+}
+
 TEST_F(GridTest, TabOnTheGridMovesTheFocusToAdd) {
     auto w = openWindow();
     add(*w, QStringLiteral("a"));

@@ -25,6 +25,12 @@ protected:
     }
 };
 
+TEST_F(LanguageTest, TheStoredChoiceIsEnglishUntilOneIsMade) {
+    EXPECT_EQ(settings.languageFile(), QStringLiteral("English.lng"));
+    settings.setLanguageFile(QStringLiteral("German.lng"));
+    EXPECT_EQ(SettingsStore(qpath("settings.ini")).languageFile(), QStringLiteral("German.lng"));
+}
+
 TEST_F(LanguageTest, DialogListsTheFolderAndSelectsTheLanguageInUse) {
     gLanguageFile = "German.lng";
     frmChangeLanguage dialog(settings);
