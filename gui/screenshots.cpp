@@ -1,5 +1,5 @@
 // Renders the windows into PNG files for the README and for review:
-//   tarnwick-screenshots <folder>
+//   tarnwick-screenshots <folder> [language file, default English.lng]
 // The windows show a small example project; nothing of the user's settings
 // is read or written (a throw-away settings file and program folder).
 #include <QApplication>
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const auto folder = fsPath(scratch.path());
     std::filesystem::copy(shipped / "languages", folder / "Languages", std::filesystem::copy_options::recursive);
     setProgramFolder(folder);
-    gLanguageFile = "English.lng";
+    gLanguageFile = argc > 2 ? argv[2] : "English.lng";
 
     SettingsStore settings(scratch.filePath(QStringLiteral("settings.ini")));
     QtDialogs dialogs;
