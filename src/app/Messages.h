@@ -3,9 +3,8 @@
 // them with message boxes, the command line on standard error, tests record
 // them. Messages are named by their number in the language file
 // (section "global msg"); the implementation looks the text up and fills
-// the placeholders "%s", "%d", "%d1", "%d2" from args in that order.
-// (args go to the placeholders the text holds, taken in that order; see
-// localisation/Placeholders.h.)
+// its placeholders by name: args[0] is "%s", args[1] "%d", args[2] "%d1",
+// args[3] "%d2", wherever a translation puts them (localisation/Placeholders.h).
 #include <string>
 #include <vector>
 

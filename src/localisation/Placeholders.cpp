@@ -8,20 +8,6 @@ bool isBareD(std::u16string_view text, size_t at) {
     return next >= text.size() || (text[next] != u'1' && text[next] != u'2');
 }
 
-// "%d" alone, leaving "%d1" and "%d2" as they are.
-std::u16string replaceBareD(std::u16string text, std::u16string_view value) {
-    std::u16string out;
-    size_t pos = 0;
-    for (size_t at = text.find(u"%d"); at != std::u16string::npos; at = text.find(u"%d", at + 2)) {
-        if (!isBareD(text, at)) continue;
-        out.append(text, pos, at - pos);
-        out.append(value);
-        pos = at + 2;
-    }
-    out.append(text, pos, std::u16string::npos);
-    return out;
-}
-
 }  // namespace
 
 std::u16string replacePlaceholder(std::u16string text, std::u16string_view placeholder, std::u16string_view value) {
@@ -51,20 +37,28 @@ std::vector<std::u16string> placeholdersOf(std::u16string_view text) {
     return found;
 }
 
-std::u16string fillPlaceholders(std::u16string text, const std::vector<std::u16string>& args) {
-    const auto names = placeholdersOf(text);
-    const std::u16string* bareD = nullptr;
-    for (size_t i = 0; i < names.size() && i < args.size(); ++i) {
-        if (names[i] == u"%d")
-            bareD = &args[i];
-        else if (names[i] != u"%s")
-            text = replacePlaceholder(std::move(text), names[i], args[i]);
+std::u16string fillPlaceholders(std::u16string_view text, const std::vector<std::u16string>& args) {
+    auto slotAt = [&](size_t at) -> int {
+        // "%d1" and "%d2" before "%d": the longer name wins.
+        for (int slot : {2, 3, 1, 0})
+            if (text.substr(at).starts_with(kPlaceholderSlots[slot])) return slot;
+        return -1;
+    };
+    std::u16string out;
+    size_t pos = 0;
+    for (size_t at = text.find(u'%'); at != std::u16string_view::npos; at = text.find(u'%', pos)) {
+        const int slot = slotAt(at);
+        if (slot < 0 || static_cast<size_t>(slot) >= args.size()) {
+            out.append(text.substr(pos, at + 1 - pos));
+            pos = at + 1;
+            continue;
+        }
+        out.append(text.substr(pos, at - pos));
+        out.append(args[static_cast<size_t>(slot)]);
+        pos = at + kPlaceholderSlots[slot].size();
     }
-    if (bareD) text = replaceBareD(std::move(text), *bareD);
-    // "%s" last: a path may itself hold "%d".
-    for (size_t i = 0; i < names.size() && i < args.size(); ++i)
-        if (names[i] == u"%s") text = replacePlaceholder(std::move(text), u"%s", args[i]);
-    return text;
+    out.append(text.substr(pos));
+    return out;
 }
 
 }  // namespace tarnwick

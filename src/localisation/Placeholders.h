@@ -15,10 +15,14 @@ std::u16string replacePlaceholder(std::u16string text, std::u16string_view place
 // "%d2" ("%d" counts only where no 1 or 2 follows it).
 std::vector<std::u16string> placeholdersOf(std::u16string_view text);
 
-// Fills the placeholders the text holds, in the order of placeholdersOf, with
-// args in turn; "%d1" and "%d2" are filled before "%d" so that a "%d" value
-// never lands inside them. Extra args are ignored, missing ones leave the
-// placeholder as it stands.
-std::u16string fillPlaceholders(std::u16string text, const std::vector<std::u16string>& args);
+// The placeholder each value of a message fills, by position of the value:
+// args[0] "%s", args[1] "%d", args[2] "%d1", args[3] "%d2". A translation may
+// use them in any order, or leave one out, and still reads right.
+inline constexpr std::u16string_view kPlaceholderSlots[] = {u"%s", u"%d", u"%d1", u"%d2"};
+
+// Fills every placeholder of the text by its name from args (see
+// kPlaceholderSlots) in one pass, so a value is never searched again. A
+// placeholder without a value stays as it stands; extra args are ignored.
+std::u16string fillPlaceholders(std::u16string_view text, const std::vector<std::u16string>& args);
 
 }  // namespace tarnwick

@@ -30,9 +30,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FillCase{"path_twice", u"%s and again %s", {u"/a/b.docx"}, u"/a/b.docx and again /a/b.docx"},
         FillCase{"no_placeholder", u"Nothing to fill", {u"x"}, u"Nothing to fill"},
-        FillCase{"two_numbers_and_path", u"Document %d1 of %d2: %s", {u"/x", u"3", u"10"}, u"Document 3 of 10: /x"},
-        FillCase{"numbers_in_other_order", u"%d2 documents, %d1 changed", {u"4", u"9"}, u"9 documents, 4 changed"},
-        FillCase{"count_beside_numbers", u"%d of %d1", {u"7", u"8"}, u"7 of 8"},
+        FillCase{
+            "two_numbers_and_path", u"Document %d1 of %d2: %s", {u"/x", u"", u"3", u"10"}, u"Document 3 of 10: /x"},
+        FillCase{
+            "numbers_in_other_order", u"%d2 documents, %d1 changed", {u"", u"", u"4", u"9"}, u"9 documents, 4 changed"},
+        // A translation that leaves out the path still gets its numbers right.
+        FillCase{"translation_without_path", u"Dokument %d1 von %d2", {u"/x", u"", u"3", u"10"}, u"Dokument 3 von 10"},
+        FillCase{"translation_reordered", u"%s: %d2 / %d1", {u"/x", u"", u"3", u"10"}, u"/x: 10 / 3"},
+        FillCase{"count_beside_numbers", u"%d of %d1", {u"", u"7", u"8"}, u"7 of 8"},
+        FillCase{"percent_at_the_end", u"50%", {u"x"}, u"50%"},
         FillCase{"printf_codes_are_not_processed", u"100% %x %s", {u"p"}, u"100% %x p"},
         FillCase{"value_holding_a_placeholder", u"%s / %d", {u"%d%s", u"5"}, u"%d%s / 5"},
         FillCase{"missing_argument_leaves_it", u"%s %d", {u"only"}, u"only %d"}),

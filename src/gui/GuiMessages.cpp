@@ -1,0 +1,35 @@
+#include "gui/GuiMessages.h"
+
+#include "gui/GuiText.h"
+
+namespace tarnwick::gui {
+
+Icon GuiMessages::iconOf(int number, Buttons buttons) {
+    if (buttons != Buttons::Ok) return Icon::Question;
+    switch (number) {
+        case 1006:
+        case 1008:
+            return Icon::Information;
+        case 1010:
+        case 1023:
+            return Icon::Warning;
+        case 1026:
+        case 1027:
+        case 1028:
+        case 1029:
+            return Icon::Critical;
+        default:
+            // The list file's table checks (1016, 1017) show a bare box.
+            return Icon::None;
+    }
+}
+
+Answer GuiMessages::message(int number, Buttons buttons, const std::vector<std::u16string>& args) {
+    return mDialogs.message(mParent, number, iconOf(number, buttons), buttons, args);
+}
+
+void GuiMessages::notice(const std::u16string& text) {
+    mDialogs.plainText(mParent, qs(text), Icon::Information);
+}
+
+}  // namespace tarnwick::gui

@@ -1,0 +1,33 @@
+#include "gui/desktop/SettingsStore.h"
+
+#include <QCoreApplication>
+
+namespace tarnwick::gui {
+
+SettingsStore::SettingsStore()
+    : mSettings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QCoreApplication::applicationName(), QCoreApplication::applicationName())) {
+}
+
+SettingsStore::SettingsStore(const QString& iniFile)
+    : mSettings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+QString SettingsStore::value(const QString& section, const QString& key) const {
+    return mSettings->value(section + QLatin1Char('/') + key).toString();
+}
+
+void SettingsStore::setValue(const QString& section, const QString& key, const QString& value) {
+    mSettings->setValue(section + QLatin1Char('/') + key, value);
+    mSettings->sync();
+}
+
+QString SettingsStore::languageFile() const {
+    const QString stored = value(QStringLiteral("INIFILE"), QStringLiteral("PATH"));
+    return stored.isEmpty() ? QStringLiteral("English.lng") : stored;
+}
+
+void SettingsStore::setLanguageFile(const QString& fileName) {
+    setValue(QStringLiteral("INIFILE"), QStringLiteral("PATH"), fileName);
+}
+
+}  // namespace tarnwick::gui

@@ -1,0 +1,29 @@
+#pragma once
+// The per-user settings store: QSettings under the application's name (the
+// executable's base name), with the sections and keys the program has always
+// used ("INIFILE"/"PATH", "MRUFiles"/"0", "1", ...). Tests give it a file of
+// their own.
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+namespace tarnwick::gui {
+
+class SettingsStore {
+public:
+    // The user's store of this program.
+    SettingsStore();
+    // A store in the given INI file.
+    explicit SettingsStore(const QString& iniFile);
+
+    QString value(const QString& section, const QString& key) const;
+    void setValue(const QString& section, const QString& key, const QString& value);
+    // The language file chosen by the user; "English.lng" when none is stored.
+    QString languageFile() const;
+    void setLanguageFile(const QString& fileName);
+
+private:
+    std::unique_ptr<QSettings> mSettings;
+};
+
+}  // namespace tarnwick::gui

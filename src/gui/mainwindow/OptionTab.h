@@ -1,0 +1,38 @@
+#pragma once
+// The "Option" tab (pnlOptionMain): how documents are processed, their
+// passwords and the revision property. The Word-version list and the
+// "Force Word To Save Changes" box are kept in the project but not shown.
+#include <QWidget>
+
+#include "model/clsProjectWord.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace tarnwick::gui {
+
+class OptionTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit OptionTab(QWidget* parent = nullptr);
+
+    void saveInto(clsProjectWord& project) const;
+    void showFrom(const clsProjectWord& project);
+
+signals:
+    void modified();
+
+private:
+    QCheckBox* mChkRetainFileDates = nullptr;
+    QCheckBox* mChkUpdateFieldCode = nullptr;
+    QCheckBox* mChkBackUpMode = nullptr;
+    QCheckBox* mChkForceToSaveChanges = nullptr;
+    QLineEdit* mTxtPasswordOpen = nullptr;
+    QLineEdit* mTxtPasswordunprotext = nullptr;
+    QLineEdit* mTxtRevisonProperty = nullptr;
+    QComboBox* mCboversion = nullptr;
+    QComboBox* mCboWordVersions = nullptr;
+};
+
+}  // namespace tarnwick::gui

@@ -1,0 +1,284 @@
+#include "gui/mainwindow/frmMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "base/Paths.h"
+#include "gui/GuiText.h"
+#include "gui/Trap.h"
+#include "gui/mainwindow/FileTab.h"
+#include "gui/mainwindow/HintTracker.h"
+#include "gui/mainwindow/OptionTab.h"
+#include "gui/mainwindow/ReplacementTab.h"
+#include "gui/mainwindow/Twips.h"
+
+namespace tarnwick::gui {
+namespace {
+
+constexpr const char* kWindow = "frmMain";
+// Where "Visit Our Website" goes.
+constexpr const char* kHomePage = "https://marrowfin.example.org/";
+
+QAction* namedAction(QMenu* menu, const char* name, const QString& caption) {
+    auto* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QMenu* namedMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+void separator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QLatin1String(name));
+}
+
+}  // namespace
+
+frmMain::frmMain(UserDialogs& dialogs, SettingsStore& settings, const QString& commandLine, QWidget* parent)
+    : QMainWindow(parent),
+      mDialogs(dialogs),
+      mSettings(settings),
+      mRecent(settings),
+      mMessages(dialogs, this),
+      mDisplayName(tr("Untitled")),
+      mTitleText(QStringLiteral("Marrowfin for Word")) {
+    setObjectName(QStringLiteral("frmMain"));
+    SetCaption();
+    setMinimumSize(twips(10230), twips(7975));
+
+    buildMenus();
+    buildToolbar();
+    buildBody();
+    buildStatusBar();
+    watchHints();
+
+    LoadProject();
+    GetMRUFileList();
+    LoadLng();
+    if (!commandLine.isEmpty()) OpenProject(commandLine);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = namedMenu(bar, "mnuFile", tr("&File"));
+    auto* open = namedAction(file, "mnuOpen", tr("&Open"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    auto* save = namedAction(file, "menuSave", tr("&Save"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    auto* saveAs = namedAction(file, "menuSaveAs", tr("Save&As"));
+    saveAs->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    separator(file, "mnusep1");
+    mRecentMenu = file->addMenu(tr("&Recent Files"));
+    mRecentMenu->setObjectName(QStringLiteral("mnuRecent"));
+    mRecentMenu->menuAction()->setObjectName(QStringLiteral("mnuRecent"));
+    separator(file, "mnuSep2");
+    auto* exit = namedAction(file, "mnuExit", tr("&Exit"));
+    exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+    QMenu* option = namedMenu(bar, "menuOption", tr("&Option"));
+    // Starting a run belongs to the run control; the command is there already.
+    namedAction(option, "mnuStartProcessing", tr("Start Processing"));
+    separator(option, "mnusep3");
+    auto* import = namedAction(option, "mnuImportList", tr("Import search/replace list"));
+    auto* exportList = namedAction(option, "mnuExportList", tr("Export search/replace list"));
+    separator(option, "mnusep4");
+    auto* language = namedAction(option, "mnuChangeLanguage", tr("Change Language"));
+
+    QMenu* help = namedMenu(bar, "mnuHelp", tr("&Help"));
+    auto* helpFile = namedAction(help, "mnuHelp1", tr("&Help"));
+    helpFile->setShortcut(QKeySequence::HelpContents);
+    auto* homePage = namedAction(help, "mnuHomePage", tr("Visit Our Website"));
+
+    connect(open, &QAction::triggered, this, [this] { OpenProject(); });
+    connect(save, &QAction::triggered, this, [this] { Save(false); });
+    connect(saveAs, &QAction::triggered, this, [this] { Save(true); });
+    connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    connect(import, &QAction::triggered, this, &frmMain::mnuImportList_Click);
+    connect(exportList, &QAction::triggered, this, &frmMain::mnuExportList_Click);
+    connect(language, &QAction::triggered, this, &frmMain::mnuChangeLanguage_Click);
+    connect(helpFile, &QAction::triggered, this, &frmMain::mnuHelp1_Click);
+    connect(homePage, &QAction::triggered, this, &frmMain::mnuHomePage_Click);
+}
+
+void frmMain::buildToolbar() {
+    mToolbar = addToolBar(tr("Toolbar"));
+    mToolbar->setObjectName(QStringLiteral("tblTarnwick"));
+    mToolbar->setMovable(false);
+    mToolbar->setFloatable(false);
+    mToolbar->setIconSize(QSize(twips(360), twips(360)));
+    auto button = [this](const char* name, QStyle::StandardPixmap icon, const QString& text) {
+        QAction* action = mToolbar->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    QAction* open = button("tblTarnwickOpen", QStyle::SP_DialogOpenButton, tr("Open"));
+    QAction* save = button("tblTarnwickSave", QStyle::SP_DialogSaveButton, tr("Save"));
+    mToolbar->addSeparator();
+    QAction* help = button("tblTarnwickHelp", QStyle::SP_DialogHelpButton, tr("Help"));
+    connect(open, &QAction::triggered, this, [this] { OpenProject(); });
+    connect(save, &QAction::triggered, this, [this] { Save(false); });
+    connect(help, &QAction::triggered, this, &frmMain::mnuHelp1_Click);
+}
+
+void frmMain::buildBody() {
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(twips(60), twips(60), twips(60), twips(75));
+    layout->setSpacing(twips(75));
+
+    mTabs = new QTabWidget;
+    mTabs->setObjectName(QStringLiteral("SSTab1"));
+    mReplacement = new ReplacementTab(mApp, mDialogs);
+    mFiles = new FileTab(mDialogs);
+    mOptions = new OptionTab;
+    mTabs->addTab(mReplacement, tr("Replacement"));
+    mTabs->addTab(mFiles, tr("File to process"));
+    mTabs->addTab(mOptions, tr("Option"));
+    mTabs->setCurrentIndex(0);
+    layout->addWidget(mTabs, 1);
+
+    auto* buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("pnlButtom"));
+    auto* buttonLayout = new QHBoxLayout(buttons);
+    buttonLayout->setContentsMargins(twips(90), 0, 0, 0);
+    buttonLayout->setSpacing(twips(105));
+    // Their run control comes with the processing window.
+    for (auto [name, caption] : {std::pair{"cmdStartReplacing", tr("Starting &Replacing")},
+                                 std::pair{"cmdStartSearching", tr("Start &Searching")}}) {
+        auto* start = new QPushButton(caption);
+        start->setObjectName(QLatin1String(name));
+        start->setMinimumSize(twips(2115), twips(375));
+        buttonLayout->addWidget(start);
+    }
+    buttonLayout->addStretch();
+    layout->addWidget(buttons);
+    setCentralWidget(body);
+
+    connect(mReplacement, &ReplacementTab::modified, this, [this] { setIsModified(true); });
+    connect(mFiles, &FileTab::modified, this, [this] { setIsModified(true); });
+    connect(mOptions, &OptionTab::modified, this, [this] { setIsModified(true); });
+}
+
+void frmMain::buildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(true);
+    mHintPanel = new QLabel;
+    mHintPanel->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    mHintPanel->setMinimumHeight(twips(315) - 6);
+    statusBar()->addWidget(mHintPanel, 1);
+}
+
+void frmMain::watchHints() {
+    mHints = new HintTracker(*mHintPanel, this);
+    for (const char* name : {"chkBackUpMode",
+                             "chkForceToSaveChanges",
+                             "chkRetainFileDates",
+                             "chkUpdateFieldCode",
+                             "chkIncludesubfolders",
+                             "chkMatchCase",
+                             "chkWholeWord",
+                             "chkFieldCodes",
+                             "chkFirstOnly",
+                             "cmdAdd",
+                             "cmdDelete",
+                             "cmdBrowse2",
+                             "cmdBrowse3",
+                             "btnFileName",
+                             "cmdStartReplacing",
+                             "cmdStartSearching",
+                             "txtLoadsearch",
+                             "txtGetFileName",
+                             "txtRevisonProperty",
+                             "txtStartFolder",
+                             "txtPasswordOpen",
+                             "txtPasswordunprotext",
+                             "optLoad(0)",
+                             "optLoad(1)",
+                             "vsflex"})
+        if (auto* control = findChild<QWidget*>(QLatin1String(name))) mHints->showHintOf(control);
+    for (const char* name : {"fraReplacement", "fraFileProcess", "fraOptionMain", "fremversioncontrol"})
+        if (auto* frame = findChild<QWidget*>(QLatin1String(name))) mHints->clearOver(frame);
+}
+
+void frmMain::setIsModified(bool modified) {
+    mIsModified = modified;
+    SetCaption();
+}
+
+void frmMain::SetCaption() {
+    const QString mark = mIsModified ? messageWithArgs(1021, {}) : QString();
+    setWindowTitle(mDisplayName + mark + QStringLiteral(" - ") + mTitleText);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (mEndingAtOnce) {
+        event->accept();
+        return;
+    }
+    bool keepOpen = false;
+    trap("Form_QueryUnload", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        SaveProject();
+        log.step(20);
+        if (!mIsModified) return;
+        switch (mDialogs.message(this, 1004, Icon::Question, Buttons::YesNoCancel)) {
+            case Answer::Yes:
+                // A cancelled Save dialog keeps the window and its changes.
+                keepOpen = !Save(false);
+                break;
+            case Answer::No:
+                break;
+            default:
+                keepOpen = true;
+        }
+    });
+    event->setAccepted(!keepOpen);
+}
+
+void frmMain::mnuExit_Click() {
+    mEndingAtOnce = true;
+    emit exitRequested();
+    close();
+    QCoreApplication::exit(0);
+}
+
+void frmMain::mnuHelp1_Click() {
+    trap("mnuHelp1_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        const QString help = qs(programFolder() / "help" / "index.html");
+        if (!QFileInfo::exists(help)) throw std::runtime_error("the help file " + help.toStdString() + " is missing");
+        log.step(20);
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+            throw std::runtime_error("no program opens " + help.toStdString());
+    });
+}
+
+void frmMain::mnuHomePage_Click() {
+    trap("mnuHomePage_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        if (!QDesktopServices::openUrl(QUrl(QLatin1String(kHomePage))))
+            throw std::runtime_error("no web browser could be started");
+    });
+}
+
+}  // namespace tarnwick::gui

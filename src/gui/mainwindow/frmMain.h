@@ -1,0 +1,106 @@
+#pragma once
+// The main window: the toolbar, the three working tabs, the two start
+// buttons and the status bar around them; the current project (its file,
+// the title and the modified mark), the recent-files menu and the language.
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "app/Application.h"
+#include "gui/GuiMessages.h"
+#include "gui/UserDialogs.h"
+#include "gui/desktop/RecentFiles.h"
+#include "gui/desktop/SettingsStore.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+
+namespace tarnwick::gui {
+
+class FileTab;
+class HintTracker;
+class OptionTab;
+class ReplacementTab;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // commandLine: a project file to open once the defaults file is read.
+    frmMain(UserDialogs& dialogs, SettingsStore& settings, const QString& commandLine = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    Application& app() { return mApp; }
+    ReplacementTab& replacementTab() { return *mReplacement; }
+
+    bool IsModified() const { return mIsModified; }
+    void setIsModified(bool modified);
+    void SetCaption();
+    const QString& ProjectPath() const { return mProjectPath; }
+    const QString& DisplayName() const { return mDisplayName; }
+
+    // Copies the controls into the project settings and writes the project
+    // file at path, or the defaults file when path is empty.
+    bool SaveProject(const QString& path = {});
+    // Reads the project file at path, or the defaults file when path is empty.
+    void LoadProject(const QString& path = {});
+    // Save (false) or Save As (true); false when the user cancelled the dialog.
+    bool Save(bool saveAs);
+    void OpenProject(const QString& path = {});
+
+    // The texts of the current language file.
+    void LoadLng();
+
+    void GetMRUFileList();
+    void SaveMRUFileList(const QString& path);
+    void mnuDefRF_Click(const QString& path);
+
+    void mnuImportList_Click();
+    void mnuExportList_Click();
+    void mnuChangeLanguage_Click();
+    void mnuExit_Click();
+
+signals:
+    // Exit ends the program at once, without the close request.
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildBody();
+    void buildStatusBar();
+    void watchHints();
+    void readControls();
+    void showProject();
+    void mnuHelp1_Click();
+    void mnuHomePage_Click();
+
+    UserDialogs& mDialogs;
+    SettingsStore& mSettings;
+    RecentFiles mRecent;
+    Application mApp;
+    GuiMessages mMessages;
+
+    QString mProjectPath;
+    QString mDisplayName;
+    QString mTitleText;
+    bool mIsModified = false;
+    bool mEndingAtOnce = false;
+
+    QToolBar* mToolbar = nullptr;
+    QTabWidget* mTabs = nullptr;
+    ReplacementTab* mReplacement = nullptr;
+    FileTab* mFiles = nullptr;
+    OptionTab* mOptions = nullptr;
+    QLabel* mHintPanel = nullptr;
+    HintTracker* mHints = nullptr;
+    QMenu* mRecentMenu = nullptr;
+};
+
+}  // namespace tarnwick::gui

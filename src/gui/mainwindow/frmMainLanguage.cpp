@@ -1,0 +1,116 @@
+// The main window's texts from the current language file, and the language
+// dialog that changes it.
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "gui/GuiText.h"
+#include "gui/Trap.h"
+#include "gui/frmChangeLanguage.h"
+#include "gui/mainwindow/ReplacementTab.h"
+#include "gui/mainwindow/frmMain.h"
+#include "localisation/LanguageFile.h"
+
+namespace tarnwick::gui {
+namespace {
+
+constexpr const char* kWindow = "frmMain";
+
+QString caption(const QString& key) {
+    return qs(ReadLngValue(u"frmMain", u16(key)));
+}
+
+QString hint(const QString& key) {
+    return qs(ReadLngValue(u"global msg", u16(key)));
+}
+
+// Hints of the main window may hold the four characters "\r\n" for a line break.
+QString withLineBreaks(QString text) {
+    return text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\n"));
+}
+
+constexpr const char* kCaptioned[] = {
+    // command buttons
+    "cmdStartSearching", "cmdStartReplacing", "cmdBrowse2", "cmdBrowse3", "btnFileName", "cmdAdd", "cmdDelete",
+    // labels
+    "lblISOVersion", "lblRevisionBy", "lblRevison", "lblPasswordProtect", "lblPasswordOpen", "lblMSwordVerions",
+    "lblSpreadsheettypes", "lblStartfolder", "lblSearchType", "lblSearchLocation", "lblDivide",
+    // check boxes
+    "chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkForceToSaveChanges", "chkIncludesubfolders",
+    "chkMatchCase", "chkWholeWord", "chkFieldCodes", "chkFirstOnly"};
+
+constexpr const char* kHintOnly[] = {"txtRevisonProperty", "txtPasswordOpen", "txtPasswordunprotext", "txtStartFolder",
+                                     "txtGetFileName",     "txtLoadsearch",   "cboversion",           "cboWordVersions",
+                                     "cboFileTypes",       "CboSearchType"};
+
+constexpr const char* kOptionArrays[] = {"optLoad(0)", "optLoad(1)", "optFileProcess(0)", "optFileProcess(1)"};
+
+constexpr const char* kMenuItems[] = {"mnuFile",       "mnuOpen",       "menuSave",          "menuSaveAs",
+                                      "mnuRecent",     "mnuExit",       "menuOption",        "mnuStartProcessing",
+                                      "mnuImportList", "mnuExportList", "mnuChangeLanguage", "mnuHelp",
+                                      "mnuHelp1",      "mnuHomePage"};
+
+void setCaption(QWidget* control, const QString& text) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+}
+
+}  // namespace
+
+void frmMain::LoadLng() {
+    trap("LoadLng", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        mTitleText = caption(QStringLiteral("frmMain.caption"));
+        log.step(20);
+        if (mProjectPath.isEmpty() || !mProjectPath.contains(mDisplayName)) mDisplayName = messageWithArgs(1020, {});
+    });
+
+    // From here on a missing control or key skips that one text only.
+    for (const char* name : kCaptioned) {
+        auto* control = findChild<QWidget*>(QLatin1String(name));
+        if (!control) continue;
+        const QString key = QLatin1String(name);
+        setCaption(control, caption(key + QStringLiteral(".caption")));
+        control->setToolTip(withLineBreaks(hint(key + QStringLiteral(".Hint"))));
+    }
+    for (const char* name : kHintOnly)
+        if (auto* control = findChild<QWidget*>(QLatin1String(name)))
+            control->setToolTip(withLineBreaks(hint(QLatin1String(name) + QStringLiteral(".Hint"))));
+    for (const char* name : kOptionArrays) {
+        auto* option = findChild<QAbstractButton*>(QLatin1String(name));
+        if (!option) continue;
+        option->setText(caption(QLatin1String(name) + QStringLiteral(".caption")));
+        option->setToolTip(hint(QLatin1String(name) + QStringLiteral(".Hint")));
+    }
+    const char* toolbarButtons[] = {"tblTarnwickOpen", "tblTarnwickSave", "tblTarnwickHelp"};
+    for (int i = 0; i < 3; ++i)
+        if (auto* button = mToolbar->findChild<QAction*>(QLatin1String(toolbarButtons[i])))
+            button->setToolTip(hint(QStringLiteral("tblTarnwick%1.Hint").arg(i + 1)));
+    for (const char* name : kMenuItems)
+        for (auto* item : findChildren<QAction*>(QLatin1String(name)))
+            item->setText(caption(QLatin1String(name) + QStringLiteral(".caption")));
+    for (int tab = 0; tab < 2; ++tab) mTabs->setTabText(tab, caption(QStringLiteral("SSTab1.TabCaption(%1)").arg(tab)));
+    QStringList headings;
+    for (int column = 0; column < EntriesModel::kColumnCount; ++column)
+        headings << caption(QStringLiteral("vsflex.TextMatrix(0,%1)").arg(column));
+    mReplacement->model().setHeaders(headings);
+
+    SetCaption();
+}
+
+void frmMain::mnuChangeLanguage_Click() {
+    trap("mnuChangeLanguage_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        frmChangeLanguage dialog(mSettings, this);
+        connect(&dialog, &frmChangeLanguage::LanguageChanged, this, &frmMain::LoadLng);
+        log.step(20);
+        mDialogs.exec(dialog);
+    });
+}
+
+}  // namespace tarnwick::gui

@@ -1,0 +1,118 @@
+// The file and option tabs: the two sources of documents, the browse
+// buttons and their checks, and the change marks.
+#include "WindowFixture.h"
+
+namespace tarnwick::gui::testing {
+namespace {
+
+class FileTabTest : public WindowFixture {};
+
+TEST_F(FileTabTest, TheFileSourceChoiceSwitchesItsControls) {
+    auto w = openWindow();
+    EXPECT_TRUE(child<QWidget>(*w, "txtStartFolder")->isEnabled());
+    EXPECT_FALSE(child<QWidget>(*w, "txtGetFileName")->isEnabled());
+    child<QAbstractButton>(*w, "optFileProcess(1)")->click();
+    for (const char* off : {"txtStartFolder", "cmdBrowse2", "cboFileTypes"})
+        EXPECT_FALSE(child<QWidget>(*w, off)->isEnabled()) << off;
+    for (const char* on : {"txtGetFileName", "cmdBrowse3", "chkIncludesubfolders"})
+        EXPECT_TRUE(child<QWidget>(*w, on)->isEnabled()) << on;
+    child<QAbstractButton>(*w, "optFileProcess(0)")->click();
+    EXPECT_TRUE(child<QWidget>(*w, "cboFileTypes")->isEnabled());
+    EXPECT_FALSE(child<QWidget>(*w, "cmdBrowse3")->isEnabled());
+}
+
+TEST_F(FileTabTest, TheFileTypesStartWithTheWordPackages) {
+    auto w = openWindow();
+    auto* types = child<QComboBox>(*w, "cboFileTypes");
+    ASSERT_EQ(types->count(), 5);
+    EXPECT_EQ(types->currentText(), QStringLiteral("*.docx;*.docm;*.dotx;*.dotm"));
+    EXPECT_EQ(types->itemText(1), QStringLiteral("*.doc"));
+}
+
+TEST_F(FileTabTest, TheFolderChooserGivesAPathWithATrailingSeparator) {
+    auto w = openWindow();
+    dialogs.files.push_back(qs(mProgram.path()));
+    child<QAbstractButton>(*w, "cmdBrowse2")->click();
+    EXPECT_EQ(child<QLineEdit>(*w, "txtStartFolder")->text(), qs(mProgram.path()) + QLatin1Char('/'));
+    EXPECT_EQ(dialogs.fileTitles.back(), QStringLiteral("Browse For Folder"));
+}
+
+struct BrowseCase {
+    const char* name;
+    const char* button;
+    const char* box;
+    const char* file;
+    bool create;
+    int message;  // 0: accepted
+};
+
+class Browse : public FileTabTest, public ::testing::WithParamInterface<BrowseCase> {};
+
+TEST_P(Browse, ChecksTheExtensionThenTheFile) {
+    const BrowseCase& c = GetParam();
+    if (c.create) tarnwick::testing::writeFile(path(c.file), "x");
+    auto w = openWindow();
+    child<QAbstractButton>(*w, "optLoad(0)")->click();
+    child<QAbstractButton>(*w, "optFileProcess(1)")->click();
+    child<QLineEdit>(*w, c.box)->setText(QStringLiteral("previous"));
+    dialogs.files.push_back(qpath(c.file));
+    child<QAbstractButton>(*w, c.button)->click();
+    if (c.message == 0) {
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(child<QLineEdit>(*w, c.box)->text(), qpath(c.file));
+    } else {
+        EXPECT_EQ(dialogs.numbers(), std::vector<int>{c.message});
+        EXPECT_EQ(dialogs.shown.at(0).icon, Icon::Information);
+        EXPECT_EQ(child<QLineEdit>(*w, c.box)->text(), QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Browse,
+    ::testing::Values(BrowseCase{"ListCsvInCapitals", "btnFileName", "txtLoadsearch", "L.CSV", true, 0},
+                      BrowseCase{"ListXlsx", "btnFileName", "txtLoadsearch", "l.xlsx", true, 0},
+                      BrowseCase{"ListDoc", "btnFileName", "txtLoadsearch", "l.doc", true, 1006},
+                      BrowseCase{"ListMissing", "btnFileName", "txtLoadsearch", "m.tab", false, 1008},
+                      BrowseCase{"PathsTxt", "cmdBrowse3", "txtGetFileName", "p.txt", true, 0},
+                      BrowseCase{"PathsCsv", "cmdBrowse3", "txtGetFileName", "p.csv", true, 1006},
+                      BrowseCase{"PathsMissing", "cmdBrowse3", "txtGetFileName", "q.txt", false, 1008}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileTabTest, ACancelledChoiceChangesNothing) {
+    auto w = openWindow();
+    child<QLineEdit>(*w, "txtLoadsearch")->setText(QStringLiteral("kept"));
+    child<QAbstractButton>(*w, "btnFileName")->click();
+    EXPECT_EQ(child<QLineEdit>(*w, "txtLoadsearch")->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(errorLogPath()));
+}
+
+TEST_F(FileTabTest, EveryChangeOfAnOptionMarksTheProject) {
+    auto w = openWindow();
+    for (const char* box : {"chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkIncludesubfolders"}) {
+        w->setIsModified(false);
+        child<QAbstractButton>(*w, box)->click();
+        EXPECT_TRUE(w->IsModified()) << box;
+    }
+    for (const char* text : {"txtStartFolder", "txtPasswordOpen", "txtPasswordunprotext", "txtRevisonProperty"}) {
+        w->setIsModified(false);
+        QTest::keyClick(child<QLineEdit>(*w, text), Qt::Key_A);
+        EXPECT_TRUE(w->IsModified()) << text;
+    }
+}
+
+TEST_F(FileTabTest, HiddenSettingsAreStoredButNotShown) {
+    auto w = openWindow();
+    EXPECT_FALSE(child<QWidget>(*w, "chkForceToSaveChanges")->isVisible());
+    EXPECT_FALSE(child<QWidget>(*w, "cboWordVersions")->isVisible());
+    child<QCheckBox>(*w, "chkForceToSaveChanges")->setChecked(true);
+    child<QComboBox>(*w, "cboWordVersions")->setCurrentIndex(2);
+    ASSERT_TRUE(w->SaveProject(qpath("hidden.mfs")));
+    Application app;
+    ASSERT_EQ(LoadProjectFile(path("hidden.mfs"), app), ProjectLoadOutcome::Loaded);
+    EXPECT_TRUE(app.CurrentProject().ForceWordToSaveChanges);
+    EXPECT_EQ(app.CurrentProject().VirsonOfMSWord, u"Word 2000");
+}
+
+}  // namespace
+}  // namespace tarnwick::gui::testing

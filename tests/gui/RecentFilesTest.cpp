@@ -1,0 +1,105 @@
+// The recent-files history in the settings store and its menu.
+#include <QMenu>
+
+#include "WindowFixture.h"
+#include "gui/desktop/RecentFiles.h"
+
+namespace tarnwick::gui::testing {
+namespace {
+
+class RecentFilesTest : public WindowFixture {
+protected:
+    QStringList menuTexts(frmMain& w) {
+        QStringList texts;
+        for (QAction* a : child<QMenu>(w, "mnuRecent")->actions()) texts << a->text();
+        return texts;
+    }
+    QString project(const char* name) {
+        const QString p = qpath(name);
+        Application app;
+        EXPECT_TRUE(SaveProjectFile(fsPath(p), app));
+        return p;
+    }
+    QString stored(int n) { return settings.value(QStringLiteral("MRUFiles"), QString::number(n)); }
+};
+
+TEST_F(RecentFilesTest, AnEmptyHistoryShowsOneInertEntry) {
+    auto w = openWindow();
+    EXPECT_EQ(menuTexts(*w), QStringList{QStringLiteral("(Empty)")});
+    child<QMenu>(*w, "mnuRecent")->actions().at(0)->trigger();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(w->ProjectPath().isEmpty());
+}
+
+TEST_F(RecentFilesTest, OpeningABAStoresThreeUsesAndShowsTwo) {
+    const QString a = project("a.mfs"), b = project("b.mfs");
+    auto w = openWindow();
+    w->OpenProject(a);
+    w->OpenProject(b);
+    w->OpenProject(a);
+    EXPECT_EQ(stored(0), a);
+    EXPECT_EQ(stored(1), b);
+    EXPECT_EQ(stored(2), a);
+    EXPECT_EQ(menuTexts(*w), (QStringList{QStringLiteral("&1    ") + a, QStringLiteral("&2    ") + b}));
+}
+
+TEST_F(RecentFilesTest, TwelveFilesShowTheNewestTen) {
+    std::vector<QString> paths;
+    for (int i = 1; i <= 12; ++i) paths.push_back(project(qPrintable(QStringLiteral("p%1.mfs").arg(i))));
+    auto w = openWindow();
+    for (const QString& p : paths) w->OpenProject(p);
+    const QStringList texts = menuTexts(*w);
+    ASSERT_EQ(texts.size(), 10);
+    EXPECT_EQ(texts.front(), QStringLiteral("&1    ") + paths[11]);
+    EXPECT_EQ(texts.back(), QStringLiteral("&10    ") + paths[2]);
+}
+
+TEST_F(RecentFilesTest, PathsDifferingInCaseMergeAsWrittenLast) {
+    settings.setValue(QStringLiteral("MRUFiles"), QStringLiteral("0"), QStringLiteral("/x/Letters.mfs"));
+    settings.setValue(QStringLiteral("MRUFiles"), QStringLiteral("1"), QStringLiteral("/y/other.mfs"));
+    settings.setValue(QStringLiteral("MRUFiles"), QStringLiteral("2"), QStringLiteral("/X/LETTERS.mfs"));
+    auto w = openWindow();
+    EXPECT_EQ(menuTexts(*w),
+              (QStringList{QStringLiteral("&1    /X/LETTERS.mfs"), QStringLiteral("&2    /y/other.mfs")}));
+}
+
+TEST_F(RecentFilesTest, ReadingStopsAtAGapAndTheNextUseFillsIt) {
+    for (const char* n : {"0", "1", "3"})
+        settings.setValue(QStringLiteral("MRUFiles"), QLatin1String(n), QStringLiteral("/p") + QLatin1String(n));
+    RecentFiles recent(settings);
+    EXPECT_EQ(recent.history(), (QStringList{QStringLiteral("/p0"), QStringLiteral("/p1")}));
+    recent.record(QStringLiteral("/new"));
+    EXPECT_EQ(stored(2), QStringLiteral("/new"));
+    EXPECT_EQ(stored(3), QStringLiteral("/p3"));
+}
+
+TEST_F(RecentFilesTest, ADeletedFileShowsMessage1010AndStaysListed) {
+    const QString gone = project("gone.mfs");
+    auto w = openWindow();
+    w->OpenProject(gone);
+    add(*w, QStringLiteral("current"));
+    std::filesystem::remove(fsPath(gone));
+    child<QMenu>(*w, "mnuRecent")->actions().at(0)->trigger();
+    ASSERT_EQ(dialogs.numbers(), std::vector<int>{1010});
+    EXPECT_EQ(dialogs.shown[0].args, std::vector<std::u16string>{u16(gone)});
+    EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("current"));
+    EXPECT_EQ(menuTexts(*w).size(), 1);
+}
+
+TEST_F(RecentFilesTest, ChoosingAnEntryOpensThatProject) {
+    {
+        Application app;
+        app.Items().Add(u"from recent", u"", u"Normal Search", false, false, false, false, true, false, false, false,
+                        false, false, false, false, false, false, false, u"Item-1");
+        ASSERT_TRUE(SaveProjectFile(path("r.mfs"), app));
+    }
+    settings.setValue(QStringLiteral("MRUFiles"), QStringLiteral("0"), qpath("r.mfs"));
+    auto w = openWindow();
+    child<QMenu>(*w, "mnuRecent")->actions().at(0)->trigger();
+    EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("from recent"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("r.mfs - Marrowfin for Word"));
+    EXPECT_EQ(stored(1), qpath("r.mfs"));
+}
+
+}  // namespace
+}  // namespace tarnwick::gui::testing

@@ -1,0 +1,60 @@
+#pragma once
+// The test hook of the windows' modal dialogs: records every message and
+// answers questions, file and folder choices from queues (then cancels).
+#include <QDialog>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "gui/UserDialogs.h"
+
+namespace tarnwick::gui::testing {
+
+class ScriptedDialogs : public UserDialogs {
+public:
+    struct Shown {
+        int number;
+        Icon icon;
+        Buttons buttons;
+        std::vector<std::u16string> args;
+    };
+
+    std::deque<Answer> answers;
+    std::deque<QString> files;  // answers to open, save and folder choices, in order
+    std::vector<Shown> shown;
+    std::vector<QString> plainTexts;
+    std::vector<QString> fileTitles;
+    // Plays the user's part in a modal dialog; without it the dialog is cancelled.
+    std::function<int(QDialog&)> onDialog;
+
+    Answer message(QWidget*, int number, Icon icon, Buttons buttons,
+                   const std::vector<std::u16string>& args = {}) override {
+        shown.push_back({number, icon, buttons, args});
+        if (buttons == Buttons::Ok || answers.empty()) return safeAnswer(buttons);
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void plainText(QWidget*, const QString& text, Icon) override { plainTexts.push_back(text); }
+    QString openFileName(QWidget*, const QString& title, const QString&) override { return next(title); }
+    QString saveFileName(QWidget*, const QString& title, const QString&) override { return next(title); }
+    QString folder(QWidget*, const QString& title) override { return next(title); }
+    int exec(QDialog& dialog) override { return onDialog ? onDialog(dialog) : QDialog::Rejected; }
+
+    std::vector<int> numbers() const {
+        std::vector<int> n;
+        for (const auto& s : shown) n.push_back(s.number);
+        return n;
+    }
+
+private:
+    QString next(const QString& title) {
+        fileTitles.push_back(title);
+        if (files.empty()) return {};
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+};
+
+}  // namespace tarnwick::gui::testing
