@@ -17,6 +17,7 @@
 #include "base/Utf.h"
 #include "localisation/LanguageMessages.h"
 #include "run/FileSelection.h"
+#include "run/NativePath.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -47,14 +48,20 @@ std::u16string u16(const std::string& s) {
     return text::fromUtf8(s);
 }
 
+// A path keeps its bytes through the run, so a name that is not UTF-8 still
+// reaches the file it names.
+std::u16string pathText(const std::string& bytes) {
+    return nativeBytesToText(bytes);
+}
+
 bool Command::applyOptions(const CliOptions& o, clsProjectWord& project, std::string& error) const {
     if (o.folder) {
         project.IsScanFolder = true;
-        project.StartFolder = u16(*o.folder);
+        project.StartFolder = pathText(*o.folder);
     }
     if (o.files) {
         project.IsScanFolder = false;
-        project.GetFileNameFromTextFile = u16(*o.files);
+        project.GetFileNameFromTextFile = pathText(*o.files);
     }
     if (o.pattern) project.FileType = u16(*o.pattern);
     if (project.FileType.empty()) project.FileType = std::u16string(kDefaultFileType);
@@ -108,13 +115,13 @@ int Command::run(const std::vector<std::string>& arguments) {
     Entries fileRows;
     Entries* rows = &app.Items();
     if (o.list || (o.project && !project.IsGrid)) {
-        const std::string listPath = o.list ? *o.list : text::toUtf8(project.LoadSearchFilePath);
+        const std::string listPath = o.list ? *o.list : textToNativeBytes(project.LoadSearchFilePath);
         if (listPath.empty()) return startFailure("the project names no list file; give one with --list");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(listPath, ec)) return startFailure("list file not found: " + listPath);
         if (!importListFile(listPath, fileRows, messages, error)) return startFailure(error);
         rows = &fileRows;
-        if (o.list) project.LoadSearchFilePath = u16(*o.list);
+        if (o.list) project.LoadSearchFilePath = pathText(*o.list);
     } else if (!o.project) {
         return startFailure("no search/replace list: give --list FILE or --project FILE\nTry 'tarnwick-cli --help'.");
     }
@@ -139,12 +146,12 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
         return startFailure("no documents: give --folder DIR or --files FILE\nTry 'tarnwick-cli --help'.");
     std::error_code ec;
     if (project.IsScanFolder) {
-        const std::string folder = text::toUtf8(project.StartFolder);
+        const std::string folder = textToNativeBytes(project.StartFolder);
         if (folder.empty()) return startFailure("no folder to scan");
         if (!std::filesystem::exists(folder, ec)) return startFailure("folder not found: " + folder);
         if (!std::filesystem::is_directory(folder, ec)) return startFailure("not a folder: " + folder);
     } else {
-        const std::string list = text::toUtf8(project.GetFileNameFromTextFile);
+        const std::string list = textToNativeBytes(project.GetFileNameFromTextFile);
         if (list.empty()) return startFailure("no file of document paths");
         if (!std::filesystem::is_regular_file(list, ec))
             return startFailure("file of document paths not found: " + list);

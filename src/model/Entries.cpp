@@ -1,7 +1,5 @@
 #include "model/Entries.h"
 
-#include <unicode/unistr.h>
-
 #include "base/ErrorLog.h"
 #include "base/TextCompare.h"
 

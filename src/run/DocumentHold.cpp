@@ -118,6 +118,8 @@ DocumentHold DocumentHold::take(const std::u16string& vFilePath, bool ignoreOwne
         LockFileRecord existing;
         const bool known = parseLockFileRecord(readSmallFile(lockFile), existing);
         if (known && isStaleLockFileRecord(existing)) {
+            // Another program's leftover holds nothing but is not ours to remove.
+            if (!isOwnLockFileRecord(existing)) break;
             ::unlink(lockFile.c_str());
             continue;
         }

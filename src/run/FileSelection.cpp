@@ -91,7 +91,8 @@ std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vL
         if (bytes.empty()) return std::nullopt;
         log.step(20);
         if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-        const std::u16string text = text::fromUtf8OrCp1252(bytes);
+        // Each line names a file: its bytes are the name, whatever they decode as.
+        const std::u16string text = nativeBytesToText(bytes);
         log.step(30);
         std::vector<std::u16string> kept;
         size_t from = 0;

@@ -20,6 +20,11 @@ struct LockFileRecord {
 // The profile field by which this program's own lock files are known.
 inline constexpr std::string_view kOwnProfilePrefix = "tarnwick-run:";
 
+// True for a record this program wrote (of whichever run).
+inline bool isOwnLockFileRecord(const LockFileRecord& record) {
+    return record.profile.starts_with(kOwnProfilePrefix);
+}
+
 // The record of a lock file's bytes; false when they hold no record.
 bool parseLockFileRecord(std::string_view bytes, LockFileRecord& record);
 std::string formatLockFileRecord(const LockFileRecord& record);

@@ -1,5 +1,7 @@
 #include "run/OwnerFiles.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -7,6 +9,7 @@
 #include "base/Utf.h"
 #include "run/FileSelection.h"
 #include "run/LockFileRecord.h"
+#include "run/NativePath.h"
 
 namespace tarnwick {
 namespace fs = std::filesystem;
@@ -101,9 +104,15 @@ std::optional<OwnerFileHold> ownerFileOf(const std::u16string& vFilePath) {
     if (!isMarkerFile(lock)) return std::nullopt;
     LockFileRecord record;
     const bool known = parseLockFileRecord(readHead(lock, kMaxLockFileRead), record);
-    if (known && isStaleLockFileRecord(record)) return std::nullopt;
+    if (known && isStaleLockFileRecord(record)) {
+        // A killed run of ours left it: cleared, as its temporary files are,
+        // so that it does not linger beside the document. Another program's
+        // leftover is its own to clear.
+        if (isOwnLockFileRecord(record)) ::unlink(toPath(lock).c_str());
+        return std::nullopt;
+    }
     const std::u16string holder = known ? text::fromUtf8(record.by.empty() ? record.login : record.by) : u"";
-    const bool ours = known && record.profile.starts_with(kOwnProfilePrefix);
+    const bool ours = known && isOwnLockFileRecord(record);
     return OwnerFileHold{lock, (ours ? u"The document is being edited by another run" + byWhom(holder)
                                      : u"The document is open in another program" + byWhom(holder)) +
                                    u" (lock file " + lock + u")"};

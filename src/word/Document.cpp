@@ -8,7 +8,6 @@
 
 #include "base/AtomicFile.h"
 #include "base/TextCompare.h"
-#include "base/Utf.h"
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
 #include "word/PlainText.h"
@@ -261,9 +260,8 @@ Story& Document::scratchStory() {
     return *mScratch;
 }
 
-Story& Document::emptyStory(StoryKind kind) {
+Story& Document::emptyStory() {
     ensureOpen();
-    (void)kind;
     // Every row visits every missing header, footer and empty frame: one
     // shared story serves them all, so memory does not grow with rows times
     // places. Only once a replacement has written into it does the next

@@ -84,9 +84,10 @@ public:
     Story& fieldCodeStory(pugi::xml_node beginFldChar);
     // The detached scratch story (never saved); the same story on every call.
     Story& scratchStory();
-    // An empty detached story (a header or footer the section does not have):
-    // the same story on every call while nothing has been written into it.
-    Story& emptyStory(StoryKind kind);
+    // An empty detached story (a header, footer or text frame the document
+    // does not have): the same story on every call while nothing has been
+    // written into it.
+    Story& emptyStory();
 
     // The search time all find calls on this document share.
     find::SearchTimeBudget& searchTimeBudget() { return mSearchTimeBudget; }

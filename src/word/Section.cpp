@@ -16,7 +16,7 @@ const char* relId(pugi::xml_node n) {
 }  // namespace
 
 word::Range HeaderFooter::Range() {
-    Story& s = mStory ? *mStory : mDocument->emptyStory(mFooter ? StoryKind::Footer : StoryKind::Header);
+    Story& s = mStory ? *mStory : mDocument->emptyStory();
     return word::Range(s, 0, s.length());
 }
 
@@ -42,8 +42,8 @@ Section::Section(Document& document, pugi::xml_node sectPr) : mDocument(&documen
         (header ? headers : footers)[slot] = &story;
     }
     for (int i = 0; i < 3; ++i) {
-        mHeaders.mItems.emplace_back(document, headers[i], false);
-        mFooters.mItems.emplace_back(document, footers[i], true);
+        mHeaders.mItems.emplace_back(document, headers[i]);
+        mFooters.mItems.emplace_back(document, footers[i]);
     }
     if (pugi::xml_node fp = sectPr.child((prefix + "formProt").c_str())) mOriginalProtected = xml::onOff(fp);
     mProtected = mOriginalProtected;

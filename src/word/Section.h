@@ -23,8 +23,7 @@ constexpr int wdHeaderFooterEvenPages = 3;
 
 class HeaderFooter {
 public:
-    HeaderFooter(Document& document, Story* story, bool footer)
-        : mDocument(&document), mStory(story), mFooter(footer) {}
+    HeaderFooter(Document& document, Story* story) : mDocument(&document), mStory(story) {}
     // The story's whole range; an empty detached story when the section does not reference one.
     word::Range Range();
     bool Exists() const { return mStory != nullptr; }
@@ -33,7 +32,6 @@ public:
 private:
     Document* mDocument;
     Story* mStory;  // nullptr: the section has no such header or footer
-    bool mFooter;
 };
 
 class HeadersFooters {

@@ -8,6 +8,7 @@
 
 #include "TempFolder.h"
 #include "model/clsProjectWord.h"
+#include "run/NativePath.h"
 
 namespace tarnwick {
 namespace {
@@ -67,15 +68,18 @@ TEST(GetFilePaths, AcceptsEveryLineEndAndKeepsLinesAsWritten) {
     EXPECT_EQ(*paths, expected);
 }
 
-TEST(GetFilePaths, ReadsUtf8AndFallsBackToWindows1252) {
+// A line is a file name: UTF-8 reads as its characters, and bytes that are
+// not UTF-8 stay those bytes instead of becoming a neighbouring name.
+TEST(GetFilePaths, ReadsUtf8AndKeepsOtherBytesAsTheyAre) {
     TempFolder dir;
     dir.write("utf8.txt", "\xEF\xBB\xBF/x/caf\xC3\xA9.docx\n");
-    dir.write("ansi.txt", "/x/caf\xE9.docx\r\n");
+    dir.write("bytes.txt", "/x/caf\xE9.docx\r\n");
     auto utf8 = GetFilePaths(dir.u16("utf8.txt"));
-    auto ansi = GetFilePaths(dir.u16("ansi.txt"));
-    ASSERT_TRUE(utf8 && ansi);
+    auto bytes = GetFilePaths(dir.u16("bytes.txt"));
+    ASSERT_TRUE(utf8 && bytes);
     EXPECT_EQ(*utf8, std::vector<std::u16string>{u"/x/caf\u00e9.docx"});
-    EXPECT_EQ(*ansi, std::vector<std::u16string>{u"/x/caf\u00e9.docx"});
+    ASSERT_EQ(bytes->size(), 1u);
+    EXPECT_EQ(textToNativeBytes(bytes->front()), "/x/caf\xE9.docx");
 }
 
 TEST(GetFilePaths, YieldsNothingForEmptyMissingOrUselessLists) {

@@ -29,19 +29,6 @@ char soundexClass(char letter) {
     return kCodes[letter - 'a'];
 }
 
-bool isBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == 0xA0;
-}
-
-size_t wordEnd(std::u16string_view text, size_t pos) {
-    while (pos < text.size()) {
-        size_t len = 0;
-        if (!isWordChar(codePointAt(text, pos, text.size(), len))) break;
-        pos += len;
-    }
-    return pos;
-}
-
 }  // namespace
 
 std::string soundexKey(std::u16string_view word) {
@@ -120,7 +107,7 @@ std::optional<Match> SoundsLikeMatcher::find(std::u16string_view text, size_t fr
             bool ok = true;
             for (size_t k = 1; k < mWords.size() && ok; ++k) {
                 size_t gap = at;
-                while (gap < end && isBlank(text[gap])) ++gap;
+                while (gap < end && isPhraseBlank(text[gap])) ++gap;
                 size_t wEnd = gap > at ? wordEnd(text, gap) : gap;
                 ok = gap > at && wEnd > gap && wEnd <= end && wordMatches(mWords[k], text.substr(gap, wEnd - gap));
                 at = wEnd;

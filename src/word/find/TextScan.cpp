@@ -88,6 +88,19 @@ bool isWordChar(char32_t c) {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
+bool isPhraseBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == 0xA0;
+}
+
+size_t wordEnd(std::u16string_view text, size_t pos) {
+    while (pos < text.size()) {
+        size_t len = 0;
+        if (!isWordChar(codePointAt(text, pos, text.size(), len))) break;
+        pos += len;
+    }
+    return pos;
+}
+
 void appendCodePoint(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out.push_back(static_cast<char16_t>(c));

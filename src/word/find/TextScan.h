@@ -28,6 +28,12 @@ std::u16string foldText(std::u16string_view text);
 // (paragraph, tab, line break ...) separate them.
 bool isWordChar(char32_t c);
 
+// Space, tab or no-break space: what separates the words of a phrase that
+// the sounds-like and word-form matchers compare word by word.
+bool isPhraseBlank(char16_t c);
+// The end of the run of word characters that starts at `pos`.
+size_t wordEnd(std::u16string_view text, size_t pos);
+
 // Appends a code point as UTF-16.
 void appendCodePoint(std::u16string& out, char32_t c);
 

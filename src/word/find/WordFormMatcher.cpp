@@ -25,19 +25,9 @@ std::string asciiWord(std::u16string_view w) {
 }
 
 std::u16string_view trimBlanks(std::u16string_view s) {
-    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isPhraseBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isPhraseBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-size_t wordEnd(std::u16string_view text, size_t pos) {
-    while (pos < text.size()) {
-        size_t len = 0;
-        if (!isWordChar(codePointAt(text, pos, text.size(), len))) break;
-        pos += len;
-    }
-    return pos;
 }
 
 }  // namespace

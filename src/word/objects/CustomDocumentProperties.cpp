@@ -1,7 +1,5 @@
 #include "word/objects/CustomDocumentProperties.h"
 
-#include <unicode/uchar.h>
-
 #include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"

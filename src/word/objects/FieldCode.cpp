@@ -1,7 +1,5 @@
 #include "word/objects/FieldCode.h"
 
-#include <unicode/uchar.h>
-
 #include <array>
 
 #include "base/TextCompare.h"

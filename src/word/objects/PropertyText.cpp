@@ -1,7 +1,5 @@
 #include "word/objects/PropertyText.h"
 
-#include <unicode/uchar.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>

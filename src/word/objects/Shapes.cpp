@@ -43,6 +43,13 @@ pugi::xml_node firstDescendant(pugi::xml_node root, Ns ns, std::string_view loca
     return found;
 }
 
+// The text box content held by a wps:txbx or v:textbox, in either namespace Word writes it.
+pugi::xml_node textBoxIn(pugi::xml_node holder) {
+    for (pugi::xml_node c : holder.children())
+        if (xml::isTextBox(c)) return c;
+    return {};
+}
+
 struct Drawing {
     bool floating = false;
     ShapeList::Frame frame = ShapeList::Frame::None;
@@ -59,7 +66,7 @@ Drawing fromDrawing(pugi::xml_node drawing) {
     auto wsp = xml::child(graphicData, Ns::WPS, "wsp");
     if (!wsp) return d;  // picture, chart, diagram, group, canvas: no text frame
     if (auto txbx = xml::child(wsp, Ns::WPS, "txbx")) {
-        d.txbxContent = xml::child(txbx, Ns::W, "txbxContent");
+        d.txbxContent = textBoxIn(txbx);
         d.frame = d.txbxContent ? ShapeList::Frame::Text : ShapeList::Frame::Empty;
     } else {
         d.frame = ShapeList::Frame::Empty;  // a shape that takes text, or a later box of a linked chain
@@ -79,7 +86,7 @@ Drawing fromVml(pugi::xml_node pict) {
     d.floating = shape && absolutePosition(shape);
     if (xml::is(pict, Ns::W, "object") || !shape) return d;
     if (auto box = xml::child(shape, Ns::V, "textbox")) {
-        d.txbxContent = xml::child(box, Ns::W, "txbxContent");
+        d.txbxContent = textBoxIn(box);
         d.frame = d.txbxContent ? ShapeList::Frame::Text : ShapeList::Frame::Empty;
     } else if (xml::localName(shape) == "group" || firstDescendant(shape, Ns::V, "imagedata")) {
         d.frame = ShapeList::Frame::None;
@@ -148,7 +155,7 @@ word::Range ShapeList::TextRange(int index) {
         case Frame::Text:
             return word::Range(*it.story, 0, it.story->length());
         case Frame::Empty: {
-            Story& empty = mDocument->emptyStory(StoryKind::TextBox);
+            Story& empty = mDocument->emptyStory();
             return word::Range(empty, 0, empty.length());
         }
         case Frame::None:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/TextCompare.h"
 #include "word/EngineError.h"
 
 namespace tarnwick::word {
@@ -46,12 +47,6 @@ void wr16(std::string& out, uint16_t v) {
 void wr32(std::string& out, uint32_t v) {
     wr16(out, static_cast<uint16_t>(v & 0xffff));
     wr16(out, static_cast<uint16_t>(v >> 16));
-}
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // Applies the zip64 extended information of a central record to the fields
@@ -224,7 +219,7 @@ ZipArchive::ZipArchive(std::string bytes) : mBytes(std::move(bytes)) {
             damaged("the entry " + e.name + " uses an unsupported compression method (" + std::to_string(e.method) +
                     ")");
         if (e.name.empty()) damaged("a zip entry has no name");
-        if (!names.insert(lowerAscii(e.name)).second) damaged("the entry " + e.name + " occurs twice");
+        if (!names.insert(text::lowerAscii(e.name)).second) damaged("the entry " + e.name + " occurs twice");
         uint64_t lh = e.localHeaderOffset;
         if (!fits(b.size(), lh, 30)) damaged("the local header of " + e.name + " lies outside the file");
         if (rd32(b, lh) != kLocalSig) damaged("the local header of " + e.name + " is missing");

@@ -1,0 +1,65 @@
+// Lock files left by killed runs: a later run that meets one clears it, and
+// only that kind — never another program's lock file, live or not.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "run/DocumentHold.h"
+#include "run/LockFileRecord.h"
+#include "run/OwnerFiles.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::readAll;
+using testing::TempFolder;
+
+struct LeftoverCase {
+    const char* what;
+    std::string host;
+    std::string profile;
+    bool removed;
+};
+
+class LockFileLeftovers : public ::testing::TestWithParam<LeftoverCase> {};
+
+// No LibreOffice runs where the tests run, and pid 0x7FFFFFF0 is never a live process.
+TEST_P(LockFileLeftovers, OnlyOurOwnDeadLockFilesAreRemoved) {
+    const LeftoverCase& c = GetParam();
+    TempFolder dir;
+    dir.write("a.docx", "x");
+    const std::string record = formatLockFileRecord({"Someone", currentLogin(), c.host, "01.01.2024 00:00", c.profile});
+    const auto lock = dir.write(".~lock.a.docx#", record);
+    (void)ownerFileOf(dir.u16("a.docx"));
+    if (c.removed) {
+        EXPECT_FALSE(std::filesystem::exists(lock)) << c.what;
+    } else {
+        EXPECT_EQ(readAll(lock), record) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockFileLeftovers,
+    ::testing::Values(LeftoverCase{"killed run here", currentHost(), "tarnwick-run:2147483632", true},
+                      LeftoverCase{"run alive", currentHost(), "tarnwick-run:" + std::to_string(getpid()), false},
+                      LeftoverCase{"run on another host", currentHost() + "x", "tarnwick-run:2147483632", false},
+                      LeftoverCase{"office gone, here", currentHost(), "file:///tmp/profile", false},
+                      LeftoverCase{"office on another host", currentHost() + "x", "file:///p", false}));
+
+// A leftover of another program does not hold the document, and the hold
+// that edits it leaves that file as it found it.
+TEST(LockFileLeftovers, AnotherProgramsDeadLockFileIsKeptWhileTheDocumentIsHeld) {
+    TempFolder dir;
+    dir.write("a.docx", "x");
+    const std::string record =
+        formatLockFileRecord({"Someone", currentLogin(), currentHost(), "01.01.2024 00:00", "file:///tmp/profile"});
+    const auto lock = dir.write(".~lock.a.docx#", record);
+    {
+        DocumentHold hold = DocumentHold::take(dir.u16("a.docx"), false);
+        EXPECT_TRUE(hold.held()) << text::toUtf8(hold.reason());
+    }
+    EXPECT_EQ(readAll(lock), record);
+}
+
+}  // namespace
+}  // namespace tarnwick
