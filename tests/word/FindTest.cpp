@@ -2,16 +2,22 @@
 // and where the range ends up.
 #include <gtest/gtest.h>
 
-#include "WordTestSupport.h"
 #include "base/Utf.h"
 #include "model/Entry.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::docxParts;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 using text::u16;
 
@@ -50,7 +56,7 @@ class SearchAndReplace : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(SearchAndReplace, CountsAndReplacesAsWordDoes) {
     const FindCase& c = GetParam();
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "d.docx", zipOf(docxParts(bodyFor(c.text))));
     Document doc(dir / "d.docx", u"", u"");
     Entry e;
@@ -98,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchAndReplace, ::testing::ValuesIn(kFindCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchAndReplaceRange, SearchOnlyLeavesTheRangeCollapsedAtItsStart) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "d.docx", zipOf(docxParts(bodyFor("one two one"))));
     Document doc(dir / "d.docx", u"", u"");
     Entry e;
@@ -114,7 +120,7 @@ TEST(SearchAndReplaceRange, SearchOnlyLeavesTheRangeCollapsedAtItsStart) {
 }
 
 TEST(SearchAndReplaceRange, ReplaceFirstOnlySpansTheRangeAfterwards) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "d.docx", zipOf(docxParts(bodyFor("ab ab"))));
     Document doc(dir / "d.docx", u"", u"");
     Entry e;
@@ -130,7 +136,7 @@ TEST(SearchAndReplaceRange, ReplaceFirstOnlySpansTheRangeAfterwards) {
 }
 
 TEST(SearchAndReplaceRange, AFailingPatternIsLoggedAndCountsZero) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "d.docx", zipOf(docxParts(bodyFor("abc"))));
     Document doc(dir / "d.docx", u"", u"");
     Entry e;
@@ -144,7 +150,7 @@ TEST(SearchAndReplaceRange, AFailingPatternIsLoggedAndCountsZero) {
 }
 
 TEST(FindExecute, MovesOntoEachHitAndStopsAtTheStoryEnd) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "d.docx", zipOf(docxParts(bodyFor("x1 x2\nx3"))));
     Document doc(dir / "d.docx", u"", u"");
     Range r = doc.Range(3, 5);  // "x2"
@@ -156,7 +162,7 @@ TEST(FindExecute, MovesOntoEachHitAndStopsAtTheStoryEnd) {
 }
 
 TEST(FindExecute, MatchesNeverCrossACellEnd) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "d.docx",
               zipOf(docxParts("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>ab</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>cd"
                               "</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>")));
