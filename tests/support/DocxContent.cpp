@@ -23,6 +23,17 @@ std::string paragraphXml(const std::string& text) {
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + xmlEscape(text) + "</w:t></w:r></w:p>";
 }
 
+std::string paragraphsXml(const std::string& lines) {
+    std::string body;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = lines.find('\n', start);
+        body += paragraphXml(lines.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return body;
+        start = end + 1;
+    }
+}
+
 namespace {
 
 std::string storyPart(const char* element, const std::string& text) {

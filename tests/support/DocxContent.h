@@ -24,6 +24,8 @@ struct DocxContent {
 
 std::string xmlEscape(const std::string& text);
 std::string paragraphXml(const std::string& text);
+// Plain paragraphs, one per '\n'-separated line of the text.
+std::string paragraphsXml(const std::string& lines);
 void writeDocx(const std::filesystem::path& file, const DocxContent& content);
 // The text of the w:t elements of a part, in order (runs may be split anywhere).
 std::string visibleText(const std::string& xml);
