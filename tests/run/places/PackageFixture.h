@@ -2,6 +2,7 @@
 // Word packages written from inline XML for the place tests, and a test
 // fixture that opens one and runs a pass of the engine on it.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "XmlFixture.h"
 #include "app/Messages.h"
 #include "base/ErrorLog.h"
 #include "base/Paths.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Parts built from inline XML for the document-object tests.
+// Parts parsed from inline XML for the document-object tests.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -10,7 +10,7 @@
 #include "support/Package.h"
 #include "word/objects/PartXml.h"
 
-namespace tarnwick::places_test {
+namespace tarnwick::word::objects_test {
 
 inline const char* const kW = testing::kWordNamespaces;
 
@@ -37,4 +37,4 @@ inline std::string document(const std::string& body) {
     return testing::documentElement(body);
 }
 
-}  // namespace tarnwick::places_test
+}  // namespace tarnwick::word::objects_test
