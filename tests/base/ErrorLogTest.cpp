@@ -5,9 +5,9 @@
 
 #include <new>
 
+#include "base/NumberedError.h"
 #include "base/Paths.h"
 #include "support/TempFolder.h"
-#include "word/EngineError.h"
 
 namespace tarnwick {
 namespace {
@@ -95,7 +95,8 @@ TEST_F(ErrorLogTest, FirstFailureCreatesTheLogAndLaterOnesAppend) {
 TEST_F(ErrorLogTest, ExceptionsGiveTheirNumbers) {
     RoutineLog log("ReplaceFile", Origin::ClassModule, "WordConnector", true);
     log.step(30);
-    log.fail(word::EngineError(word::kErrOpenFailed, "The document could not be opened"));
+    // The number an engine error carries when a document cannot be opened.
+    log.fail(NumberedError(-2146823683, "The document could not be opened"));
     log.fail(std::runtime_error("plain failure"));
     log.fail(std::bad_alloc());
     const std::string text = this->log();

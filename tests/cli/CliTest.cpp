@@ -7,14 +7,15 @@
 #include <sstream>
 
 #include "cli/RunCli.h"
-#include "run/DocxBuilder.h"
-#include "run/TempFolder.h"
+#include "support/DocxContent.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/crypto/OfficeCrypto.h"
 
 namespace tarnwick {
 namespace {
 
-using testing::readAll;
+using testing::readFile;
 using testing::readPart;
 using testing::TempFolder;
 using testing::visibleText;
@@ -62,7 +63,7 @@ protected:
         const int exitCode = cli::runCli(args, env, out, err);
         return {exitCode, out.str(), err.str()};
     }
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
 };
 
 struct StartFailure {
@@ -74,7 +75,7 @@ class CliStartFailureTest : public CliTest, public ::testing::WithParamInterface
 
 TEST_P(CliStartFailureTest, ExitsTwoWithAMessageAndTouchesNothing) {
     auto a = doc("a.docx", {{"apple"}});
-    const std::string before = readAll(a);
+    const std::string before = readFile(a);
     dir.write("not-a-folder.txt", "x");
     dir.write("narrow.csv", "Find What,Replace With\r\napple,pear\r\n");
     dir.write("list.pdf", "x");
@@ -84,7 +85,7 @@ TEST_P(CliStartFailureTest, ExitsTwoWithAMessageAndTouchesNothing) {
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_EQ(readAll(a), before);
+    EXPECT_EQ(readFile(a), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,7 +144,7 @@ TEST_F(CliTest, TextReportListsChangedThenUnchangedThenFailedAndASummary) {
     EXPECT_NE(r.out.find("Failed documents:\n" + d + "c.docx - "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Documents: 3, processed: 2, changed: 1, occurrences: 4\n"), std::string::npos) << r.out;
     EXPECT_EQ(visibleText(readPart(dir / "docs/b.docx", "word/document.xml")), "pear fig pear");
-    EXPECT_EQ(readAll(dir / "docs/c.docx"), "damaged");
+    EXPECT_EQ(readFile(dir / "docs/c.docx"), "damaged");
 }
 
 TEST_F(CliTest, JsonReportIsExact) {
@@ -190,7 +191,7 @@ TEST_F(CliTest, ParallelJobsGiveTheSameReportAndDocumentsAsOneJob) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "docs")) {
         if (!e.is_regular_file()) continue;
         const auto twin = dir / "copy" / std::filesystem::relative(e.path(), dir / "docs");
-        EXPECT_EQ(readAll(e.path()), readAll(twin)) << e.path();
+        EXPECT_EQ(readFile(e.path()), readFile(twin)) << e.path();
     }
 }
 
@@ -210,12 +211,12 @@ TEST_F(CliTest, PathListRunAndRevisionProperty) {
 
 TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
     writeDocx(dir / "plain.docx", {{"apple"}});
-    dir.write("docs/secret.docx", word::crypto::encryptPackage(readAll(dir / "plain.docx"), u"s3cret"));
-    const std::string before = readAll(dir / "docs/secret.docx");
+    dir.write("docs/secret.docx", word::crypto::encryptPackage(readFile(dir / "plain.docx"), u"s3cret"));
+    const std::string before = readFile(dir / "docs/secret.docx");
     const CliResult without = cli({"--list", path("list.csv"), "--folder", path("docs"), "--json"});
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_NE(without.out.find("\"status\": \"failed\""), std::string::npos) << without.out;
-    EXPECT_EQ(readAll(dir / "docs/secret.docx"), before);
+    EXPECT_EQ(readFile(dir / "docs/secret.docx"), before);
 
     // The run sees the environment it is handed, never the process's own.
     ::setenv("TARNWICK_TEST_PW", "s3cret", 1);
@@ -230,19 +231,19 @@ TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
             {{"TARNWICK_TEST_PW", "s3cret"}});
     EXPECT_EQ(with.exitCode, 0) << with.out << with.err;
     EXPECT_NE(with.out.find("\"status\": \"changed\""), std::string::npos) << with.out;
-    EXPECT_NE(readAll(dir / "docs/secret.docx"), before);
-    EXPECT_TRUE(word::crypto::isCompoundFile(readAll(dir / "docs/secret.docx")));  // saved encrypted again
+    EXPECT_NE(readFile(dir / "docs/secret.docx"), before);
+    EXPECT_TRUE(word::crypto::isCompoundFile(readFile(dir / "docs/secret.docx")));  // saved encrypted again
 }
 
 TEST_F(CliTest, SavedProjectCarriesSettingsAndListAndOptionsOverrideIt) {
     doc("a.docx", {{"apple"}, "apple"});
-    const std::string before = readAll(dir / "docs/a.docx");
+    const std::string before = readFile(dir / "docs/a.docx");
     const CliResult save = cli({"--list", path("list.csv"), "--folder", path("docs"), "--backup", "--open-password-env",
                                 "TARNWICK_TEST_PW", "--save-project", path("site.mfs")},
                                {{"TARNWICK_TEST_PW", "never-in-clear"}});
     ASSERT_EQ(save.exitCode, 0) << save.err;
-    EXPECT_EQ(readAll(dir / "docs/a.docx"), before);  // saving a project runs nothing
-    EXPECT_EQ(readAll(dir / "site.mfs").find("never-in-clear"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "docs/a.docx"), before);  // saving a project runs nothing
+    EXPECT_EQ(readFile(dir / "site.mfs").find("never-in-clear"), std::string::npos);
 
     std::filesystem::remove(dir / "list.csv");  // the rows travel inside the project
     const CliResult search = cli({"--project", path("site.mfs"), "--search-only", "--json"});

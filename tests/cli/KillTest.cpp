@@ -10,8 +10,10 @@
 #include <random>
 
 #include "CliRunner.h"
-#include "run/DocxBuilder.h"
-#include "run/TempFolder.h"
+#include "base/Utf.h"
+#include "support/DocxContent.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Application.h"
 
 namespace tarnwick {
@@ -19,7 +21,7 @@ namespace {
 
 using testing::CliProcess;
 using testing::CliResult;
-using testing::readAll;
+using testing::readFile;
 using testing::TempFolder;
 
 constexpr int kDocuments = 200;
@@ -44,7 +46,7 @@ protected:
             const auto path = dir / "docs" / ("f" + std::to_string(i % 4)) / ("doc" + std::to_string(i) + ".docx");
             std::filesystem::create_directories(path.parent_path());
             std::filesystem::copy_file(dir / ("kind" + std::to_string(i % 7) + ".docx"), path);
-            originals[path] = readAll(path);
+            originals[path] = readFile(path);
         }
     }
 
@@ -59,10 +61,10 @@ protected:
         for (const auto& [path, before] : originals) {
             // A backup is written whole too: the original, or a complete copy of a processed document.
             const auto backup = std::filesystem::path(path.string() + ".bak");
-            if (std::filesystem::exists(backup) && readAll(backup) != before) {
+            if (std::filesystem::exists(backup) && readFile(backup) != before) {
                 EXPECT_NO_THROW(testing::readPart(backup, "word/document.xml")) << backup;
             }
-            const std::string now = readAll(path);
+            const std::string now = readFile(path);
             if (now == before) {
                 ++untouched;
                 continue;
@@ -92,7 +94,7 @@ protected:
         }
     }
 
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     std::map<std::filesystem::path, std::string> originals;
 };
 

@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "cli/RunCli.h"
-#include "run/DocxBuilder.h"
-#include "run/TempFolder.h"
+#include "support/DocxContent.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
@@ -31,7 +32,7 @@ struct PathCase {
 class CliPathBytes : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(CliPathBytes, NonUtf8NamesReachTheirFiles) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("list.csv", kList);
     const std::filesystem::path folder = dir / "caf\xE9";
     std::filesystem::create_directories(folder);

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CliRunner.h"
-#include "run/DocxBuilder.h"
-#include "run/TempFolder.h"
+#include "support/DocxContent.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
@@ -23,7 +24,7 @@ struct Unwritable {
 
 class ReportOutputTest : public ::testing::TestWithParam<Unwritable> {
 protected:
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
 };
 
 TEST_P(ReportOutputTest, EndsWithStatusThreeAndAMessage) {

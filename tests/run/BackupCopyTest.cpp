@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempFolder.h"
+#include "base/Utf.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
@@ -30,13 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BackupCase{"/d/a.b.c", "/d/a.b.c.bak"}, BackupCase{"/d/.doc", "/d/.doc.bak"}));
 
 TEST(WriteBackup, CopiesBytesAndModeAndReplacesAnOlderBackupWhole) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     const std::string content(200000, 'x');
     auto doc = dir.write("report.docx", content + "end");
     chmod(doc.c_str(), 0640);
     dir.write("report.docx.bak", "older backup");
     writeBackup(dir.u16("report.docx"));
-    EXPECT_EQ(testing::readAll(dir / "report.docx.bak"), content + "end");
+    EXPECT_EQ(testing::readFile(dir / "report.docx.bak"), content + "end");
     struct stat st {};
     ASSERT_EQ(stat((dir / "report.docx.bak").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -47,10 +48,10 @@ TEST(WriteBackup, CopiesBytesAndModeAndReplacesAnOlderBackupWhole) {
 }
 
 TEST(WriteBackup, FailsWithoutTouchingAnythingWhenTheDocumentIsMissing) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("report.docx.bak", "older backup");
     EXPECT_THROW(writeBackup(dir.u16("report.docx")), std::system_error);
-    EXPECT_EQ(testing::readAll(dir / "report.docx.bak"), "older backup");
+    EXPECT_EQ(testing::readFile(dir / "report.docx.bak"), "older backup");
 }
 
 }  // namespace

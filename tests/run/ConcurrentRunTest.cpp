@@ -5,11 +5,12 @@
 #include <map>
 #include <thread>
 
-#include "DocxBuilder.h"
-#include "TempFolder.h"
 #include "app/Application.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
+#include "support/DocxContent.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
@@ -47,7 +48,7 @@ struct OneRun {
 
 TEST(ConcurrentRuns, NoRunSilentlyLosesTheOthersEdit) {
     constexpr int kDocuments = 24;
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     std::filesystem::create_directories(dir / "docs");
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < kDocuments; ++i)

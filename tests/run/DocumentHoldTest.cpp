@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempFolder.h"
+#include "base/Utf.h"
 #include "run/LockFileRecord.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
 
-using testing::readAll;
+using testing::readFile;
 using testing::TempFolder;
 
 class DocumentHoldTest : public ::testing::Test {
@@ -17,7 +18,7 @@ protected:
     void SetUp() override { dir.write("a.docx", "x"); }
     std::u16string doc() const { return dir.u16("a.docx"); }
     std::filesystem::path lockFile() const { return dir / ".~lock.a.docx#"; }
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
 };
 
 TEST_F(DocumentHoldTest, HoldsWithALockFileOthersRecogniseAndLetsGoWhole) {
@@ -25,7 +26,7 @@ TEST_F(DocumentHoldTest, HoldsWithALockFileOthersRecogniseAndLetsGoWhole) {
         DocumentHold hold = DocumentHold::take(doc(), false);
         ASSERT_TRUE(hold.held()) << text::toUtf8(hold.reason());
         LockFileRecord record;
-        ASSERT_TRUE(parseLockFileRecord(readAll(lockFile()), record));
+        ASSERT_TRUE(parseLockFileRecord(readFile(lockFile()), record));
         EXPECT_EQ(record.login, currentLogin());
         EXPECT_EQ(record.host, currentHost());
         EXPECT_EQ(record.profile, std::string(kOwnProfilePrefix) + std::to_string(getpid()));
@@ -49,7 +50,7 @@ TEST_F(DocumentHoldTest, AStaleLockFileIsReplacedAndALiveOneRefuses) {
     {
         DocumentHold hold = DocumentHold::take(doc(), false);
         EXPECT_TRUE(hold.held()) << text::toUtf8(hold.reason());
-        EXPECT_NE(readAll(lockFile()), stale);
+        EXPECT_NE(readFile(lockFile()), stale);
     }
     EXPECT_FALSE(std::filesystem::exists(lockFile()));
 
@@ -62,7 +63,7 @@ TEST_F(DocumentHoldTest, AStaleLockFileIsReplacedAndALiveOneRefuses) {
         DocumentHold ignoring = DocumentHold::take(doc(), true);
         EXPECT_TRUE(ignoring.held());
     }
-    EXPECT_EQ(readAll(lockFile()), live);  // another program's lock file is never removed
+    EXPECT_EQ(readFile(lockFile()), live);  // another program's lock file is never removed
 }
 
 TEST_F(DocumentHoldTest, WhatCannotBeOpenedIsNotHeldNorRefused) {

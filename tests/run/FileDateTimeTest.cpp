@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
@@ -22,7 +22,7 @@ bool same(const timespec& a, const timespec& b) {
 }
 
 TEST(FileDateTime, RestoresAccessAndModificationTimesToTheNanosecond) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     auto file = dir.write("doc.docx", "before");
     const timespec set[2] = {{1'000'000'000, 123'456'789}, {1'100'000'000, 987'654'321}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), set, 0), 0);
@@ -42,7 +42,7 @@ TEST(FileDateTime, RestoresAccessAndModificationTimesToTheNanosecond) {
 }
 
 TEST(FileDateTime, NeverWritesBackATimeThatWasNotRead) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     auto file = dir.write("doc.docx", "x");
     const timespec set[2] = {{1'000'000'000, 1}, {1'100'000'000, 2}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), set, 0), 0);
@@ -58,10 +58,10 @@ TEST(FileDateTime, NeverWritesBackATimeThatWasNotRead) {
 }
 
 TEST(FileDateTime, MissingFileYieldsNoValidTimesAndALogLine) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     const FileTimes times = GetFileDateTime(dir.u16("missing.docx"));
     EXPECT_FALSE(times.Created.valid || times.LastAccessed.valid || times.LastWritten.valid);
-    const std::string log = testing::readAll(dir / "Errors.Log");
+    const std::string log = testing::readFile(dir / "Errors.Log");
     EXPECT_NE(log.find("in procedure GetFileDateTime"), std::string::npos) << log;
     EXPECT_NE(log.find(" of Module modFileDateTime"), std::string::npos) << log;
 }

@@ -6,9 +6,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "base/Utf.h"
 #include "model/clsProjectWord.h"
 #include "run/NativePath.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"/d/a.", "*.doc", false}));
 
 TEST(GetFilePaths, AcceptsEveryLineEndAndKeepsLinesAsWritten) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("list.txt",
               "/x/one.docx\r\n/x/two.doc\n/x/three.txt\r/x/skip.pdf\r\n/x/trailing.docx \r\n\r\n/x/four.DOTM");
     auto paths = GetFilePaths(dir.u16("list.txt"));
@@ -71,7 +72,7 @@ TEST(GetFilePaths, AcceptsEveryLineEndAndKeepsLinesAsWritten) {
 // A line is a file name: UTF-8 reads as its characters, and bytes that are
 // not UTF-8 stay those bytes instead of becoming a neighbouring name.
 TEST(GetFilePaths, ReadsUtf8AndKeepsOtherBytesAsTheyAre) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("utf8.txt", "\xEF\xBB\xBF/x/caf\xC3\xA9.docx\n");
     dir.write("bytes.txt", "/x/caf\xE9.docx\r\n");
     auto utf8 = GetFilePaths(dir.u16("utf8.txt"));
@@ -83,7 +84,7 @@ TEST(GetFilePaths, ReadsUtf8AndKeepsOtherBytesAsTheyAre) {
 }
 
 TEST(GetFilePaths, YieldsNothingForEmptyMissingOrUselessLists) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("empty.txt", "");
     dir.write("useless.txt", "/x/a.pdf\r\n/x/b\r\n   \r\n");
     EXPECT_FALSE(GetFilePaths(dir.u16("empty.txt")).has_value());
@@ -92,7 +93,7 @@ TEST(GetFilePaths, YieldsNothingForEmptyMissingOrUselessLists) {
 }
 
 TEST(ListFolder, SortsByNameAndDoesNotFollowFolderLinks) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("b.docx", "x");
     dir.write("a.docx", "x");
     dir.write("sub2/c.docx", "x");
@@ -117,7 +118,7 @@ void makeSocket(const std::filesystem::path& path) {
 }
 
 TEST(ListFolder, OnlyRegularFilesAndLinksToThemAreFiles) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("real.docx", "x");
     dir.write("sub/d.docx", "x");
     ASSERT_EQ(mkfifo((dir / "pipe.docx").c_str(), 0644), 0);
@@ -133,7 +134,7 @@ TEST(ListFolder, OnlyRegularFilesAndLinksToThemAreFiles) {
 }
 
 TEST(PlanRun, FolderRunListsFilesBeforeSubfoldersAndOwnerFilesAsErrors) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("b.docx", "x");
     dir.write("~$b.docx", "x");
     dir.write("notes.pdf", "x");
@@ -159,7 +160,7 @@ TEST(PlanRun, FolderRunListsFilesBeforeSubfoldersAndOwnerFilesAsErrors) {
 }
 
 TEST(PlanRun, ListRunTakesExistingNonEmptyFilesInListOrder) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("z.docx", "x");
     dir.write("empty.docx", "");
     dir.write("a.docx", "x");

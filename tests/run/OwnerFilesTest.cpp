@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
 #include "base/Utf.h"
 #include "run/LockFileRecord.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
@@ -20,7 +20,7 @@ struct OwnerCase {
 class OwnerFilesTest : public ::testing::TestWithParam<OwnerCase> {};
 
 TEST_P(OwnerFilesTest, MarkerBesideTheDocumentMeansHeldOpen) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("quarterly report.docx", "x");
     if (GetParam().marker) dir.write(GetParam().marker, "owner");
     EXPECT_EQ(isHeldOpenElsewhere(dir.u16("quarterly report.docx")), GetParam().heldOpen);
@@ -46,7 +46,7 @@ struct SiblingCase {
 class OwnerFileSiblings : public ::testing::TestWithParam<SiblingCase> {};
 
 TEST_P(OwnerFileSiblings, CountsOnlyForTheBestMatch) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     const SiblingCase& c = GetParam();
     dir.write(c.name, "x");
     for (const char* s : c.siblings) dir.write(s, "x");
@@ -87,7 +87,7 @@ TEST(OwnerFileUserName, ReadsTheWideNameElseTheNarrowOne) {
 }
 
 TEST(OwnerFileUserName, TheReasonNamesTheUser) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("a.docx", "x");
     dir.write("~$a.docx", wordOwnerRecord("Ann", u"Ann Smith"));
     const auto hold = ownerFileOf(dir.u16("a.docx"));
@@ -122,7 +122,7 @@ class LockFileOwners : public ::testing::TestWithParam<LockCase> {};
 
 TEST_P(LockFileOwners, ALockOfThisUserOnThisMachineWithoutItsProcessIsStale) {
     const LockCase& c = GetParam();
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("a.docx", "x");
     dir.write(".~lock.a.docx#", formatLockFileRecord({"Someone", c.login, c.host, "01.01.2024 00:00", c.profile}));
     const auto hold = ownerFileOf(dir.u16("a.docx"));

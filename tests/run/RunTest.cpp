@@ -6,14 +6,16 @@
 
 #include <algorithm>
 
-#include "DocxBuilder.h"
-#include "TempFolder.h"
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "base/ErrorLog.h"
+#include "base/Utf.h"
 #include "run/FileSelection.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
+#include "support/DocxContent.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/crypto/OfficeCrypto.h"
 #include "word/find/WildcardMatcher.h"
 
@@ -21,7 +23,7 @@ namespace tarnwick {
 namespace {
 
 using testing::DocxContent;
-using testing::readAll;
+using testing::readFile;
 using testing::readPart;
 using testing::TempFolder;
 using testing::visibleText;
@@ -106,7 +108,7 @@ protected:
         connector.StartReplace(app, app.Items());
     }
 
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     Application app;
     WordConnector connector;
     Recorder recorder{connector};
@@ -117,7 +119,7 @@ TEST_F(RunTest, FolderRunCountsPerRowAndPlaceAndReportsEachDocumentTwice) {
     doc("a.docx", {{"apple pie and apple tart"}, "apple header", "no fruit"});
     doc("b.docx", {{"nothing here"}});
     auto hidden = doc("sub/c.docx", {{"apple"}});
-    const std::string hiddenBytes = readAll(hidden);
+    const std::string hiddenBytes = readFile(hidden);
     dir.write("docs/notes.txt", "apple");
     addRow("apple", "pear", true, true, true);
     addRow("tart", "cake");
@@ -144,15 +146,15 @@ TEST_F(RunTest, FolderRunCountsPerRowAndPlaceAndReportsEachDocumentTwice) {
     EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "pear pie and pear cake");
     EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/header1.xml")), "pear header");
     EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/footer1.xml")), "no fruit");
-    EXPECT_EQ(readAll(hidden), hiddenBytes);
-    EXPECT_EQ(readAll(dir / "docs/notes.txt"), "apple");
+    EXPECT_EQ(readFile(hidden), hiddenBytes);
+    EXPECT_EQ(readFile(dir / "docs/notes.txt"), "apple");
     for (const auto& e : app.Items()) EXPECT_TRUE(allZero(e->counts()));
 }
 
 TEST_F(RunTest, SearchOnlyCountsAndLeavesEveryFileByteIdentical) {
     auto a = doc("a.docx", {{"apple apple"}, "apple"});
     auto sub = doc("sub/b.docx", {{"apple"}});
-    const std::string aBytes = readAll(a), subBytes = readAll(sub);
+    const std::string aBytes = readFile(a), subBytes = readFile(sub);
     project().IncudeSubFolder = true;
     addRow("apple", "pear", true, true);
     gSearchOnly = true;
@@ -162,14 +164,14 @@ TEST_F(RunTest, SearchOnlyCountsAndLeavesEveryFileByteIdentical) {
     EXPECT_EQ(recorder.reports[0].counts[0].HeaderCount, 1);
     EXPECT_EQ(recorder.reports[2].path, docPath("sub/b.docx"));
     EXPECT_EQ(recorder.reports[2].counts[0].BodyCount, 1);
-    EXPECT_EQ(readAll(a), aBytes);
-    EXPECT_EQ(readAll(sub), subBytes);
+    EXPECT_EQ(readFile(a), aBytes);
+    EXPECT_EQ(readFile(sub), subBytes);
 }
 
 TEST_F(RunTest, CancelStopsBetweenDocuments) {
     doc("a.docx", {{"apple"}});
     auto b = doc("b.docx", {{"apple"}});
-    const std::string bBytes = readAll(b);
+    const std::string bBytes = readFile(b);
     addRow("apple", "pear");
     connector.setYield([this] {
         if (recorder.reports.size() >= 2) gCancelRun = true;
@@ -177,7 +179,7 @@ TEST_F(RunTest, CancelStopsBetweenDocuments) {
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_EQ(recorder.reports[0].path, docPath("a.docx"));
-    EXPECT_EQ(readAll(b), bBytes);
+    EXPECT_EQ(readFile(b), bBytes);
     EXPECT_EQ(connector.ProcessedCount, 1);
 }
 
@@ -229,7 +231,7 @@ TEST_F(RunTest, OwnerFilesAreErrorsAndTheirDocumentsReadOnly) {
     auto a = doc("a.docx", {{"apple"}});
     doc("b.docx", {{"apple"}});
     dir.write("docs/~$a.docx", "owner");
-    const std::string aBytes = readAll(a);
+    const std::string aBytes = readFile(a);
     addRow("apple", "pear");
     run();
     EXPECT_EQ(connector.totalFiles, 2);
@@ -241,7 +243,7 @@ TEST_F(RunTest, OwnerFilesAreErrorsAndTheirDocumentsReadOnly) {
     // a.docx: reported from ReplaceFile and by the per-file sequence; ~$a.docx once.
     EXPECT_EQ(failed, (std::vector<std::u16string>{docPath("a.docx"), docPath("a.docx"), docPath("~$a.docx")}));
     EXPECT_NE(recorder.reports[0].reason.find(u"another program"), std::u16string::npos);
-    EXPECT_EQ(readAll(a), aBytes);
+    EXPECT_EQ(readFile(a), aBytes);
     EXPECT_NE(readPart(dir / "docs/b.docx", "word/document.xml").find("pear"), std::string::npos);
 }
 
@@ -275,13 +277,13 @@ TEST_F(RunTest, SearchOnlyRunSearchesADocumentHeldOpenElsewhere) {
 TEST_F(RunTest, LockFileOfAnotherProgramKeepsTheDocumentUntouched) {
     auto a = doc("a.docx", {{"apple"}});
     dir.write("docs/.~lock.a.docx#", "lock");
-    const std::string aBytes = readAll(a);
+    const std::string aBytes = readFile(a);
     addRow("apple", "pear");
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_TRUE(recorder.reports[0].failed);
     EXPECT_EQ(recorder.reports[0].curFileCount, 1);
-    EXPECT_EQ(readAll(a), aBytes);
+    EXPECT_EQ(readFile(a), aBytes);
 }
 
 // The permission bits bind every run, the superuser's too.
@@ -295,12 +297,12 @@ class ReadOnlyModeTest : public RunTest, public ::testing::WithParamInterface<Mo
 TEST_P(ReadOnlyModeTest, ADocumentWithoutItsOwnersWriteBitIsReadOnly) {
     auto a = doc("a.docx", {{"apple"}});
     ASSERT_EQ(chmod(a.c_str(), GetParam().mode), 0);
-    const std::string aBytes = readAll(a);
+    const std::string aBytes = readFile(a);
     addRow("apple", "pear");
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_EQ(recorder.reports[0].failed, GetParam().readOnly);
-    EXPECT_EQ(readAll(a) == aBytes, GetParam().readOnly);
+    EXPECT_EQ(readFile(a) == aBytes, GetParam().readOnly);
     if (GetParam().readOnly) {
         EXPECT_NE(recorder.reports[0].reason.find(u"read-only"), std::u16string::npos);
     } else {
@@ -334,7 +336,7 @@ TEST_F(RunTest, SpecialFilesNamedLikeDocumentsAreSkippedAndLinksFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "docs/link.docx"));
     EXPECT_EQ(visibleText(readPart(dir / "elsewhere/target.docx", "word/document.xml")), "pear");
     EXPECT_EQ(visibleText(readPart(real, "word/document.xml")), "pear");
-    const std::string log = readAll(dir / "Errors.Log");
+    const std::string log = readFile(dir / "Errors.Log");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find((dir / "docs/pipe.docx").string()), std::string::npos) << log;
 }
@@ -347,11 +349,11 @@ TEST_F(RunTest, APlannedRunLogsWhatTheWalkingRunLogs) {
         project().StartFolder = dir.u16(start);
         std::filesystem::remove(dir / "Errors.Log");
         run();
-        const std::string walked = readAll(dir / "Errors.Log");
+        const std::string walked = readFile(dir / "Errors.Log");
         std::filesystem::remove(dir / "Errors.Log");
         int32_t total = 0;
         planRun(project(), total);
-        EXPECT_EQ(readAll(dir / "Errors.Log"), walked) << start;
+        EXPECT_EQ(readFile(dir / "Errors.Log"), walked) << start;
         EXPECT_FALSE(walked.empty()) << start;
     }
     setErrorLogClock({});
@@ -374,12 +376,12 @@ TEST_F(RunTest, ANameThatIsNotUtf8ReachesItsOwnFileNotItsLookAlike) {
 
 TEST_F(RunTest, BackupCopyHoldsTheDocumentAsItWasBefore) {
     auto a = doc("report.docx", {{"apple"}});
-    const std::string before = readAll(a);
+    const std::string before = readFile(a);
     project().BackUpMode = true;
     addRow("apple", "pear");
     run();
-    EXPECT_EQ(readAll(dir / "docs/report.docx.bak"), before);
-    EXPECT_NE(readAll(a), before);
+    EXPECT_EQ(readFile(dir / "docs/report.docx.bak"), before);
+    EXPECT_NE(readFile(a), before);
     EXPECT_EQ(recorder.reports.size(), 2u);  // the backup is not picked up as a document
 }
 
@@ -387,7 +389,7 @@ TEST_F(RunTest, DamagedDocumentAmongGoodOnesFailsAloneAndStaysByteIdentical) {
     doc("a.docx", {{"apple"}});
     auto bad = dir.write("docs/b.docx", std::string("PK\x03\x04 this is not a package", 26));
     doc("c.docx", {{"apple"}});
-    const std::string badBytes = readAll(bad);
+    const std::string badBytes = readFile(bad);
     addRow("apple", "pear");
     run();
     ASSERT_EQ(recorder.reports.size(), 6u);
@@ -397,9 +399,9 @@ TEST_F(RunTest, DamagedDocumentAmongGoodOnesFailsAloneAndStaysByteIdentical) {
     EXPECT_FALSE(recorder.reports[2].reason.empty());
     EXPECT_FALSE(recorder.reports[4].failed);
     EXPECT_EQ(connector.ProcessedCount, 2);
-    EXPECT_EQ(readAll(bad), badBytes);
+    EXPECT_EQ(readFile(bad), badBytes);
     EXPECT_NE(readPart(dir / "docs/c.docx", "word/document.xml").find("pear"), std::string::npos);
-    const std::string log = readAll(dir / "Errors.Log");
+    const std::string log = readFile(dir / "Errors.Log");
     EXPECT_NE(log.find("in procedure ReplaceFile"), std::string::npos) << log;
     EXPECT_NE(log.find(" of Class Module WordConnector at time "), std::string::npos) << log;
 }
@@ -410,7 +412,7 @@ TEST_F(RunTest, ARowStoppedByTheSearchTimeLimitFailsTheDocumentUnsaved) {
     word::find::setWildcardLimits(20, 1 << 20);
     auto stalled = doc("a.docx", {{"apple " + std::string(40, 'a')}});
     doc("b.docx", {{"apple"}});
-    const std::string stalledBytes = readAll(stalled);
+    const std::string stalledBytes = readFile(stalled);
     addRow("apple", "pear");
     addRow("(a@)@b", "x").SearchType = u"Use Wildcards";
     run();
@@ -421,10 +423,10 @@ TEST_F(RunTest, ARowStoppedByTheSearchTimeLimitFailsTheDocumentUnsaved) {
     const std::string reason = text::toUtf8(recorder.reports[0].reason);
     EXPECT_NE(reason.find("\"(a@)@b\" ran past its time limit"), std::string::npos) << reason;
     // The first row's replacement is not saved either: the document stays as it was.
-    EXPECT_EQ(readAll(stalled), stalledBytes);
+    EXPECT_EQ(readFile(stalled), stalledBytes);
     EXPECT_FALSE(recorder.reports[2].failed);
     EXPECT_NE(readPart(dir / "docs/b.docx", "word/document.xml").find("pear"), std::string::npos);
-    EXPECT_NE(readAll(dir / "Errors.Log").find("in procedure SearchAndReplace11"), std::string::npos);
+    EXPECT_NE(readFile(dir / "Errors.Log").find("in procedure SearchAndReplace11"), std::string::npos);
 }
 
 TEST_F(RunTest, FileTimesAreKeptToTheNanosecondWhenAsked) {
@@ -456,7 +458,7 @@ TEST_F(RunTest, FormsProtectionOfTheFirstSectionIsPutBack) {
 TEST_F(RunTest, FallbackPasswordIsASettingOfTheRun) {
     const auto plain = dir / "plain.docx";
     writeDocx(plain, {{"apple"}});
-    const std::string encrypted = word::crypto::encryptPackage(readAll(plain), u"qvz");
+    const std::string encrypted = word::crypto::encryptPackage(readFile(plain), u"qvz");
     dir.write("docs/a.docx", encrypted);
     addRow("apple", "pear");
     gSearchOnly = true;

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "base/Utf.h"
 #include "run/DocumentHold.h"
 #include "run/LockFileRecord.h"
 #include "run/OwnerFiles.h"
+#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
 
-using testing::readAll;
+using testing::readFile;
 using testing::TempFolder;
 
 struct LeftoverCase {
@@ -26,7 +27,7 @@ class LockFileLeftovers : public ::testing::TestWithParam<LeftoverCase> {};
 // No LibreOffice runs where the tests run, and pid 0x7FFFFFF0 is never a live process.
 TEST_P(LockFileLeftovers, OnlyOurOwnDeadLockFilesAreRemoved) {
     const LeftoverCase& c = GetParam();
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("a.docx", "x");
     const std::string record = formatLockFileRecord({"Someone", currentLogin(), c.host, "01.01.2024 00:00", c.profile});
     const auto lock = dir.write(".~lock.a.docx#", record);
@@ -34,7 +35,7 @@ TEST_P(LockFileLeftovers, OnlyOurOwnDeadLockFilesAreRemoved) {
     if (c.removed) {
         EXPECT_FALSE(std::filesystem::exists(lock)) << c.what;
     } else {
-        EXPECT_EQ(readAll(lock), record) << c.what;
+        EXPECT_EQ(readFile(lock), record) << c.what;
     }
 }
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A leftover of another program does not hold the document, and the hold
 // that edits it leaves that file as it found it.
 TEST(LockFileLeftovers, AnotherProgramsDeadLockFileIsKeptWhileTheDocumentIsHeld) {
-    TempFolder dir;
+    TempFolder dir{TempFolder::ProgramFolder};
     dir.write("a.docx", "x");
     const std::string record =
         formatLockFileRecord({"Someone", currentLogin(), currentHost(), "01.01.2024 00:00", "file:///tmp/profile"});
@@ -58,7 +59,7 @@ TEST(LockFileLeftovers, AnotherProgramsDeadLockFileIsKeptWhileTheDocumentIsHeld)
         DocumentHold hold = DocumentHold::take(dir.u16("a.docx"), false);
         EXPECT_TRUE(hold.held()) << text::toUtf8(hold.reason());
     }
-    EXPECT_EQ(readAll(lock), record);
+    EXPECT_EQ(readFile(lock), record);
 }
 
 }  // namespace

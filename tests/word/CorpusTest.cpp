@@ -9,14 +9,18 @@
 #include <map>
 #include <sstream>
 
-#include "WordTestSupport.h"
 #include "base/Utf.h"
+#include "support/TempFolder.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/package/Zip.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
 
 struct Row {
     std::string file;
@@ -85,7 +89,7 @@ void replaceEverywhere(Document& doc, const std::u16string& what, const std::u16
 TEST(Corpus, EveryDocumentOpensSavesAndReplacesCleanly) {
     std::filesystem::path corpus = std::filesystem::path(TARNWICK_SHARED_DIR) / "corpus";
     if (!std::filesystem::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "the shared corpus is not available";
-    TempDir dir;
+    TempFolder dir;
     std::vector<std::string> written;
     int opened = 0, failed = 0;
     for (const Row& row : manifest(corpus)) {

@@ -3,14 +3,21 @@
 // memory does not grow with rows times places.
 #include <gtest/gtest.h>
 
+#include "support/Package.h"
+#include "support/TempFolder.h"
+#include "word/Document.h"
 #include "word/Section.h"
-#include "word/WordTestSupport.h"
 
 namespace tarnwick::word::test {
 namespace {
 
+using testing::docxParts;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
+
 TEST(EmptyStory, MissingHeadersAndFootersShareOneStoryUntilWrittenTo) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "a.docx", zipOf(docxParts("<w:p><w:r><w:t>Body</w:t></w:r></w:p>")));
     Document doc(dir / "a.docx", u"", u"");
     Section& section = doc.Sections(1);

@@ -11,8 +11,8 @@ namespace tarnwick::places_test {
 namespace {
 
 std::string hdr(const char* root, const std::string& text) {
-    return std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:)") + root + " " + kW + ">" +
-           (text.empty() ? "<w:p/>" : para(text)) + "</w:" + root + ">";
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:)") + root + " " +
+           testing::kWordNamespaces + ">" + (text.empty() ? "<w:p/>" : para(text)) + "</w:" + root + ">";
 }
 
 // Section 1 (paragraph sectPr) with a primary header, an empty first-page

@@ -1,36 +1,15 @@
 #pragma once
-// Helpers of the password protection tests: files, the shared corpus, a
-// minimal zip writer, and a Python runner that hands secrets over stdin
-// (never on a command line).
+// Helpers of the password protection tests: the shared corpus, filler bytes,
+// and a Python runner that hands secrets over stdin (never on a command line).
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tarnwick::word::crypto::test {
 
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
-
 // The shared corpus folder, or empty when this checkout has none.
 std::filesystem::path corpusDir();
-
-// A fresh folder removed with its contents at destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return mPath; }
-
-private:
-    std::filesystem::path mPath;
-};
-
-// A valid zip archive of stored entries (what an OOXML reader can open).
-std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Deterministic filler bytes.
 std::string patternBytes(std::size_t size, std::uint32_t seed);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/Utf.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/EngineError.h"
 #include "word/crypto/CompoundFile.h"
 #include "word/crypto/CryptoTestSupport.h"
@@ -17,6 +19,10 @@
 
 namespace tarnwick::word::crypto {
 namespace {
+
+using testing::Compression;
+using testing::readFile;
+using testing::zipOf;
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -133,7 +139,8 @@ TEST_P(CorpusEncrypted, FailsWithWrongPasswords) {
 TEST_P(CorpusEncrypted, EncryptsAgainWithTheSamePasswordAndFreshKeys) {
     DecryptedPackage opened = decryptPackage(bytes, password);
     // A changed package, as a save after a replacement writes it.
-    std::string changed = makeZip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", patternBytes(9000, 7)}});
+    std::string changed =
+        zipOf({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", patternBytes(9000, 7)}}, Compression::Stored);
     std::string again = opened.context->encrypt(changed);
 
     ASSERT_TRUE(isCompoundFile(again));
@@ -187,7 +194,7 @@ TEST(CorpusEncryptedUnknownPassword, FailsAsAWrongPassword) {
 TEST(CorpusEncryptedDataSpaces, OursMatchWhatOfficeWrites) {
     if (corpusDir().empty()) GTEST_SKIP() << "the shared corpus is not available";
     auto office = CompoundFile::read(readFile(corpusDir() / "docx/apache-poi/bug53475-password-is-pass.docx"));
-    auto ours = CompoundFile::read(encryptPackage(makeZip({{"a", "b"}}), u"pass"));
+    auto ours = CompoundFile::read(encryptPackage(zipOf({{"a", "b"}}, Compression::Stored), u"pass"));
     int compared = 0;
     for (const auto& e : office) {
         if (e.path.empty() || e.path[0] !=
@@ -251,14 +258,14 @@ TEST(Encryption, EverySaveHasFreshSaltsAndKeys) {
     EXPECT_EQ(decryptPackage(a, u"pw").packageBytes, "same package");
     EXPECT_EQ(decryptPackage(b, u"pw").packageBytes, "same package");
     if (!pythonHasModules({"msoffcrypto"})) GTEST_SKIP() << "msoffcrypto-tool is not installed";
-    std::string package = makeZip({{"word/document.xml", patternBytes(5000, 9)}});
+    std::string package = zipOf({{"word/document.xml", patternBytes(5000, 9)}}, Compression::Stored);
     EXPECT_TRUE(msoffcryptoDecrypt(opened.context->encrypt(package), "pw") == package);
 }
 
 TEST(Encryption, PasswordsBeyondAsciiAndTheBasicPlane) {
     const std::string passwordUtf8 = "Päss wörð 密码 \xF0\x9F\x94\x91";
     std::u16string password = text::u16(passwordUtf8);
-    std::string package = makeZip({{"word/document.xml", "<w:document/>"}});
+    std::string package = zipOf({{"word/document.xml", "<w:document/>"}}, Compression::Stored);
     std::string encrypted = encryptPackage(package, password, kQuickSpin);
     EXPECT_EQ(decryptPackage(encrypted, password).packageBytes, package);
     // The same letters decomposed are another password.
@@ -271,7 +278,8 @@ TEST(Encryption, PasswordsBeyondAsciiAndTheBasicPlane) {
 
 TEST(Encryption, MsoffcryptoReadsOurFileAndChecksItsIntegrity) {
     if (!pythonHasModules({"msoffcrypto"})) GTEST_SKIP() << "msoffcrypto-tool is not installed";
-    std::string package = makeZip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", patternBytes(20000, 3)}});
+    std::string package = zipOf({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", patternBytes(20000, 3)}},
+                                Compression::Stored);
     std::string encrypted = encryptPackage(package, u"Password1234_");
     EXPECT_TRUE(msoffcryptoDecrypt(encrypted, "Password1234_") == package);
     EXPECT_EQ(msoffcryptoDecrypt(encrypted, "password1234_"), "");
@@ -279,7 +287,7 @@ TEST(Encryption, MsoffcryptoReadsOurFileAndChecksItsIntegrity) {
 
 TEST(Encryption, DocumentsOpenAndSaveInParallelThreads) {
     // A run may process documents on several threads at once.
-    std::string package = makeZip({{"word/document.xml", patternBytes(30000, 4)}});
+    std::string package = zipOf({{"word/document.xml", patternBytes(30000, 4)}}, Compression::Stored);
     std::vector<std::string> inputs;
     for (int i = 0; i < 4; ++i)
         inputs.push_back(encryptPackage(package, u"pw" + std::u16string(1, u'0' + i), kQuickSpin));
@@ -304,7 +312,7 @@ TEST(Encryption, DocumentsOpenAndSaveInParallelThreads) {
 class DamagedContainer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        package() = makeZip({{"word/document.xml", patternBytes(10000, 11)}});
+        package() = zipOf({{"word/document.xml", patternBytes(10000, 11)}}, Compression::Stored);
         entries() = CompoundFile::read(encryptPackage(package(), u"pw", kQuickSpin));
     }
     static std::string& package() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/crypto/CryptoTestSupport.h"
 #include "word/crypto/OfficeCrypto.h"
 
@@ -21,6 +23,12 @@ extern char** environ;
 
 namespace tarnwick::word::crypto {
 namespace {
+
+using testing::Compression;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 using namespace test;
 namespace fs = std::filesystem;
@@ -90,7 +98,7 @@ TEST(LibreOfficeInterop, OpensOurEncryptedDocumentWithItsPassword) {
         GTEST_SKIP() << "set TARNWICK_LIBREOFFICE_TESTS=1 to run LibreOffice";
     if (access(kSoffice, X_OK) != 0) GTEST_SKIP() << "LibreOffice is not installed";
 
-    TempDir dir;
+    TempFolder dir;
     fs::path profile = dir.path() / "profile";
     // The first start creates the profile (and its Basic library), which
     // the macro then replaces.
@@ -100,25 +108,7 @@ TEST(LibreOfficeInterop, OpensOurEncryptedDocumentWithItsPassword) {
     writeFile(module, kModule);
 
     const std::string body = "<w:p><w:r><w:t>Interop check: encrypted by Marrowfin</w:t></w:r></w:p>";
-    std::string package = makeZip(
-        {{"[Content_Types].xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-          "<Override PartName=\"/word/document.xml\" "
-          "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-          "</Types>"},
-         {"_rels/.rels",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-          "Target=\"word/document.xml\"/></Relationships>"},
-         {"word/document.xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-              body + "</w:body></w:document>"}});
+    std::string package = zipOf(testing::docxParts(body), Compression::Stored);
     fs::path in = dir.path() / "encrypted.docx";
     fs::path out = dir.path() / "text.txt";
     writeFile(in, encryptPackage(package, u"Lo-Pässwort"));

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "base/Utf.h"
+#include "support/TempFolder.h"
 #include "word/crypto/CryptoTestSupport.h"
 #include "word/crypto/OfficeCrypto.h"
 #include "word/crypto/WriteProtection.h"
 
 namespace tarnwick::word::crypto {
 namespace {
+
+using testing::readFile;
+using testing::TempFolder;
 
 using namespace test;
 
@@ -135,7 +139,7 @@ for i in range(int(spin)):
     h = hashlib.new(name, h + i.to_bytes(4, 'little')).digest()
 open(sys.argv[1], 'w').write(base64.b64encode(h).decode())
 )";
-    TempDir dir;
+    TempFolder dir;
     auto out = dir.path() / "hash.txt";
     std::string input = std::string(c.legacy ? "1" : "0") + "\n" + c.pythonName + "\n" + std::to_string(c.spin) + "\n" +
                         saltBase64 + "\n" + c.password;
@@ -229,7 +233,7 @@ std::string settingsOf(const std::string& corpusFile) {
     static const char* kScript = R"(import sys, zipfile
 open(sys.argv[2], 'wb').write(zipfile.ZipFile(sys.argv[1]).read('word/settings.xml'))
 )";
-    TempDir dir;
+    TempFolder dir;
     auto out = dir.path() / "settings.xml";
     if (runPython(kScript, {(corpusDir() / corpusFile).string(), out.string()}, "") != 0) return {};
     return readFile(out);

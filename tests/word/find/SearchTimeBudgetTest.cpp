@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "base/Utf.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
+#include "word/Document.h"
 #include "word/Find.h"
-#include "word/WordTestSupport.h"
 #include "word/find/SearchTimeBudget.h"
 #include "word/find/WildcardMatcher.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::docxParts;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 class SearchTimeBudgetTest : public ::testing::Test {
 protected:
@@ -40,7 +47,7 @@ std::string failureOf(Range& range, const std::u16string& pattern, bool wildcard
 }
 
 TEST_F(SearchTimeBudgetTest, ARunawayPatternStopsAndTheDocumentsLaterSearchesFailAtOnce) {
-    TempDir dir;
+    TempFolder dir;
     // Backtracking over 40 letters takes 2^40 steps: without the document's time it would not end.
     writeFile(dir / "a.docx", zipOf(docxParts("<w:p><w:r><w:t>" + std::string(40, 'a') + " apple</w:t></w:r></w:p>")));
     Document doc(dir / "a.docx", u"", u"");

@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+#include "word/Document.h"
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
-#include "word/WordTestSupport.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::TempFolder;
+using testing::writeFile;
 
 std::string openError(const std::filesystem::path& p) {
     try {
@@ -21,7 +25,7 @@ std::string openError(const std::filesystem::path& p) {
 }
 
 TEST(DocumentFile, NonRegularFilesAreRefusedWithoutReading) {
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_symlink("/dev/zero", dir / "zero.docx");
     std::filesystem::create_symlink("/dev/null", dir / "null.txt");
     // Opening a FIFO without a writer would block a plain open for ever.
@@ -40,7 +44,7 @@ TEST(DocumentFile, NonRegularFilesAreRefusedWithoutReading) {
 }
 
 TEST(DocumentFile, ALinkToARegularFileIsFollowed) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "real.txt", "text");
     std::filesystem::create_symlink(dir / "real.txt", dir / "link.txt");
     Document d(dir / "link.txt", u"", u"");
@@ -48,7 +52,7 @@ TEST(DocumentFile, ALinkToARegularFileIsFollowed) {
 }
 
 TEST(DocumentFile, ReadingStopsAtTheLimit) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "a.txt", std::string(100, 'x'));
     EXPECT_EQ(readDocumentFile(dir / "a.txt", 100).size(), 100u);
     EXPECT_THROW(readDocumentFile(dir / "a.txt", 99), EngineError);

@@ -2,13 +2,21 @@
 // and of all open documents together are bounded, and given back on close.
 #include <gtest/gtest.h>
 
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Application.h"
+#include "word/Document.h"
 #include "word/EngineError.h"
-#include "word/WordTestSupport.h"
 #include "word/package/InflateBudget.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::docxParts;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 // Lowered bounds for the test's duration, so that the bombs stay small.
 class LoweredLimits {
@@ -33,7 +41,7 @@ std::string openError(Documents& documents, const std::filesystem::path& p) {
 
 TEST(InflateBudget, ADocumentBeyondItsShareFails) {
     LoweredLimits limits(256 << 10, 4 << 20);
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "bomb.docx", bombOf(1 << 20));
     ASSERT_LT(readFile(dir / "bomb.docx").size(), 8u << 10);
     Application app;
@@ -44,7 +52,7 @@ TEST(InflateBudget, ADocumentBeyondItsShareFails) {
 
 TEST(InflateBudget, DocumentsInHandShareOneBudgetGivenBackOnClose) {
     LoweredLimits limits(1 << 20, (1 << 20) + (512 << 10));
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "a.docx", bombOf(900 << 10));
     writeFile(dir / "b.docx", bombOf(900 << 10));
     Application app;

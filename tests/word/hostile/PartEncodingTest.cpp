@@ -3,11 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "base/Utf.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
+#include "word/Document.h"
 #include "word/EngineError.h"
-#include "word/WordTestSupport.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::documentXml;
+using testing::docxParts;
+using testing::Parts;
+using testing::partsOf;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 std::string utf16le(const std::string& utf8, bool bom = true) {
     std::string out = bom ? "\xFF\xFE" : "";
@@ -32,7 +43,7 @@ std::string utf16Document(const std::string& body) {
 }
 
 TEST(PartEncoding, AUtf16PartIsRewrittenAsUtf8AndSaysSo) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "a.docx", withDocument(utf16Document("<w:p><w:r><w:t>Old text \xC3\xA9</w:t></w:r></w:p>")));
     {
         Document doc(dir / "a.docx", u"", u"");
@@ -63,7 +74,7 @@ TEST(PartEncoding, TextNotWellFormedInItsEncodingIsDamaged) {
         {"UTF-16", loneSurrogateDocument()},
     };
     for (const auto& [encoding, part] : cases) {
-        TempDir dir;
+        TempFolder dir;
         writeFile(dir / "a.docx", withDocument(part));
         try {
             Document d(dir / "a.docx", u"", u"");

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "word/WordTestSupport.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
+#include "word/Document.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using tarnwick::testing::docxParts;
+using tarnwick::testing::TempFolder;
+using tarnwick::testing::writeFile;
+using tarnwick::testing::zipOf;
 
 struct FrameCase {
     const char* name;
@@ -19,7 +26,7 @@ constexpr const char* kBoxText = "<w:p><w:r><w:t>Boxed</w:t></w:r></w:p>";
 class ShapeTextFrame : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(ShapeTextFrame, ReadsTheBoxText) {
-    TempDir dir;
+    TempFolder dir;
     std::string body = std::string("<w:p><w:r>") + GetParam().runContent + "</w:r></w:p>";
     const std::string marker = "BOX";
     body.replace(body.find(marker), marker.size(), kBoxText);

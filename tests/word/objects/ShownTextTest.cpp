@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Utf.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Document.h"
-#include "word/WordTestSupport.h"
 #include "word/objects/Bookmarks.h"
 #include "word/objects/DocumentParts.h"
 #include "word/objects/FieldUpdate.h"
@@ -15,8 +16,13 @@
 namespace tarnwick::word::test {
 namespace {
 
+using testing::docxParts;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
+
 struct Opened {
-    TempDir dir;
+    TempFolder dir;
     std::unique_ptr<Document> doc;
     explicit Opened(const std::string& body) {
         writeFile(dir / "t.docx", zipOf(docxParts(body)));

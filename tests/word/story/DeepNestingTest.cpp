@@ -5,13 +5,20 @@
 #include <string>
 
 #include "base/Utf.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
-#include "word/WordTestSupport.h"
 #include "word/story/Story.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::docxParts;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 struct NestingCase {
     const char* name;
@@ -34,7 +41,7 @@ std::string nested(const NestingCase& c) {
 class DeepNesting : public ::testing::TestWithParam<NestingCase> {};
 
 TEST_P(DeepNesting, FailsClearlyAndLeavesTheFileAlone) {
-    TempDir dir;
+    TempFolder dir;
     std::string bytes = zipOf(docxParts(nested(GetParam())));
     writeFile(dir / "deep.docx", bytes);
     Document doc(dir / "deep.docx", u"", u"");
@@ -60,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeepNesting, ::testing::ValuesIn(kNestingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeepNestingLimits, SectionsOfADeeplyNestedBodyFailClearly) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "deep.docx",
               zipOf(docxParts(nested({"", "<w:customXml w:element=\"x\">", "<w:p/>", "</w:customXml>", 50000}))));
     Document doc(dir / "deep.docx", u"", u"");
@@ -69,7 +76,7 @@ TEST(DeepNestingLimits, SectionsOfADeeplyNestedBodyFailClearly) {
 
 TEST(DeepNestingLimits, FiftyThousandLevelsOfUnknownMarkupOpenSearchAndSave) {
     // Elements the engine does not know are kept, never walked recursively.
-    TempDir dir;
+    TempFolder dir;
     std::string deep = nested({"", "<x:e>", "", "</x:e>", 50000});
     std::string body =
         "<w:p><w:r><w:t>find me</w:t></w:r></w:p><w:p><w:r><w:t>z</w:t></w:r><x:holder "
@@ -88,7 +95,7 @@ TEST(DeepNestingLimits, FiftyThousandLevelsOfUnknownMarkupOpenSearchAndSave) {
 }
 
 TEST(DeepNestingLimits, NestingJustInsideTheBoundIsRead) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "t.docx", zipOf(docxParts(nested({"", "<w:sdt><w:sdtContent>", "<w:p><w:r><w:t>a</w:t></w:r></w:p>",
                                                       "</w:sdtContent></w:sdt>", 900}))));
     Document doc(dir / "t.docx", u"", u"");

@@ -5,12 +5,18 @@
 
 #include <random>
 
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
-#include "word/WordTestSupport.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::docxParts;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 const char* kBody =
     "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Alpha </w:t></w:r>"
@@ -31,7 +37,7 @@ TEST(StoryRandomEdits, TextFollowsAndThePackageStaysReadable) {
     std::mt19937 rng(12345);
     const std::u16string pieces[] = {u"", u"x", u"Zed ", u"\t", u"a\rb", u"\r", u"  spaced  ", u"<&>", u"\U0001F600"};
     for (int round = 0; round < 60; ++round) {
-        TempDir dir;
+        TempFolder dir;
         writeFile(dir / "r.docx", zipOf(docxParts(kBody)));
         Document doc(dir / "r.docx", u"", u"");
         Story& s = doc.mainStory();

@@ -2,18 +2,26 @@
 #include <gtest/gtest.h>
 
 #include "base/Utf.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
-#include "word/WordTestSupport.h"
 #include "word/package/Package.h"
 
 namespace tarnwick::word::test {
 namespace {
 
+using testing::bodyOf;
+using testing::docxParts;
+using testing::partsOf;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
+
 using text::u16;
 
 struct Opened {
-    TempDir dir;
+    TempFolder dir;
     std::unique_ptr<Document> doc;
     explicit Opened(const std::string& body, const std::string& name = "t.docx") {
         writeFile(dir / name, zipOf(docxParts(body)));

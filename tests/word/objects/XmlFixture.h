@@ -1,5 +1,5 @@
 #pragma once
-// Parts built from inline XML for the document-object tests.
+// Parts parsed from inline XML for the document-object tests.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -7,18 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/Package.h"
 #include "word/objects/PartXml.h"
 
-namespace tarnwick::places_test {
+namespace tarnwick::word::objects_test {
 
-inline constexpr const char* kW =
-    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
-    R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
-    R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
-    R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
-    R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )"
-    R"(xmlns:v="urn:schemas-microsoft-com:vml")";
+inline const char* const kW = testing::kWordNamespaces;
 
 // One parsed part and how often it was reported changed.
 struct TestPart {
@@ -39,9 +33,8 @@ struct TestPart {
     }
 };
 
-// A main part whose body holds the given markup.
 inline std::string document(const std::string& body) {
-    return std::string("<w:document ") + kW + "><w:body>" + body + "</w:body></w:document>";
+    return testing::documentElement(body);
 }
 
-}  // namespace tarnwick::places_test
+}  // namespace tarnwick::word::objects_test

@@ -9,7 +9,7 @@
 #include "word/objects/FieldUpdate.h"
 #include "word/objects/Fields.h"
 
-namespace tarnwick::places_test {
+namespace tarnwick::word::objects_test {
 namespace {
 
 using namespace tarnwick::word;
@@ -210,4 +210,4 @@ TEST(FieldUpdate, LockedFieldsAndUnusualResultsAreNotRewritten) {
 }
 
 }  // namespace
-}  // namespace tarnwick::places_test
+}  // namespace tarnwick::word::objects_test

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "ListTestSupport.h"
+#include "lists/ListTestSupport.h"
 #include "lists/workbook/XlsWriter.h"
 #include "lists/workbook/XlsxReader.h"
 

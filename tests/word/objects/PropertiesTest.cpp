@@ -7,7 +7,7 @@
 #include "word/objects/CustomDocumentProperties.h"
 #include "word/objects/PropertyText.h"
 
-namespace tarnwick::places_test {
+namespace tarnwick::word::objects_test {
 namespace {
 
 using word::BuiltInDocumentProperties;
@@ -151,4 +151,4 @@ TEST(PropertyText, TrimsBlanksOnly) {
 }
 
 }  // namespace
-}  // namespace tarnwick::places_test
+}  // namespace tarnwick::word::objects_test

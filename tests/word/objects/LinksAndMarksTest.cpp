@@ -7,7 +7,7 @@
 #include "word/objects/FormFields.h"
 #include "word/objects/Hyperlinks.h"
 
-namespace tarnwick::places_test {
+namespace tarnwick::word::objects_test {
 namespace {
 
 using namespace tarnwick::word;
@@ -183,4 +183,4 @@ TEST(FormFields, DropDownEntries) {
 }
 
 }  // namespace
-}  // namespace tarnwick::places_test
+}  // namespace tarnwick::word::objects_test

@@ -6,15 +6,26 @@
 
 #include <csignal>
 
-#include "WordTestSupport.h"
 #include "base/Utf.h"
+#include "support/Package.h"
+#include "support/TempFolder.h"
 #include "word/Application.h"
+#include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/package/Package.h"
 #include "word/package/Zip.h"
 
 namespace tarnwick::word::test {
 namespace {
+
+using testing::docxParts;
+using testing::kWordNamespaces;
+using testing::Parts;
+using testing::partsOf;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+using testing::zipOf;
 
 using text::u16;
 
@@ -28,7 +39,7 @@ std::string errorOf(const std::filesystem::path& p) {
 }
 
 TEST(PackageSave, UnchangedEntriesAreCopiedByteForByte) {
-    TempDir dir;
+    TempFolder dir;
     Parts parts = docxParts("<w:p><w:r><w:t>Old text</w:t></w:r></w:p>", "", {{"word/media/x.bin", "\x01\x02raw"}});
     std::string original = zipOf(parts);
     writeFile(dir / "a.docx", original);
@@ -46,12 +57,13 @@ TEST(PackageSave, UnchangedEntriesAreCopiedByteForByte) {
     std::string xml = partsOf(saved)[2].second;
     // Declaration, namespace declarations and prefixes stay as they were.
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << xml;
-    EXPECT_NE(xml.find(std::string("<w:document ") + kNs + " mc:Ignorable=\"w14\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(std::string("<w:document ") + kWordNamespaces + " mc:Ignorable=\"w14\">"), std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<w:t>New text</w:t>"), std::string::npos);
 }
 
 TEST(PackageSave, SavingWithoutChangeKeepsEveryPart) {
-    TempDir dir;
+    TempFolder dir;
     std::string original = zipOf(docxParts("<w:p><w:r><w:t>x</w:t></w:r></w:p>"));
     writeFile(dir / "a.docx", original);
     Document doc(dir / "a.docx", u"", u"");
@@ -61,7 +73,7 @@ TEST(PackageSave, SavingWithoutChangeKeepsEveryPart) {
 }
 
 TEST(PackageSave, PermissionBitsKeptAndReadOnlyFilesRefused) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "a.docx", zipOf(docxParts("<w:p><w:r><w:t>x</w:t></w:r></w:p>")));
     ::chmod((dir / "a.docx").c_str(), 0640);
     {
@@ -80,7 +92,7 @@ TEST(PackageSave, PermissionBitsKeptAndReadOnlyFilesRefused) {
 }
 
 TEST(PackageSave, AFailedSaveLeavesTheOriginalUntouched) {
-    TempDir dir;
+    TempFolder dir;
     std::string original = zipOf(docxParts("<w:p><w:r><w:t>x</w:t></w:r></w:p>"));
     writeFile(dir / "a.docx", original);
     Document doc(dir / "a.docx", u"", u"");
@@ -100,7 +112,7 @@ TEST(PackageSave, AFailedSaveLeavesTheOriginalUntouched) {
 }
 
 TEST(PackageSave, NewParagraphsAndSpecialCharactersReopen) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "a.docx", zipOf(docxParts("<w:p><w:r><w:t>a b</w:t></w:r></w:p>")));
     {
         Document doc(dir / "a.docx", u"", u"");
@@ -153,7 +165,7 @@ std::vector<DamagedCase> damagedCases() {
 
 TEST(PackageOpen, DamagedOrForeignFilesFailWithAClearDescription) {
     for (const DamagedCase& c : damagedCases()) {
-        TempDir dir;
+        TempFolder dir;
         writeFile(dir / c.fileName, c.bytes);
         std::string error = errorOf(dir / c.fileName);
         EXPECT_NE(error.find(c.mentions), std::string::npos) << c.name << ": " << error;
@@ -161,7 +173,7 @@ TEST(PackageOpen, DamagedOrForeignFilesFailWithAClearDescription) {
 }
 
 TEST(PackageOpen, ApplicationOpensAndClosesDocuments) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "a.DOTX", zipOf(docxParts("<w:p><w:r><w:t>t</w:t></w:r></w:p>")));
     Application app;
     Document& d = app.Documents().Open(text::fromUtf8((dir / "a.DOTX").string()), u"", u"qvz");
@@ -173,7 +185,7 @@ TEST(PackageOpen, ApplicationOpensAndClosesDocuments) {
 }
 
 TEST(PackageOpen, StrictNamespacesReadTheSame) {
-    TempDir dir;
+    TempFolder dir;
     Parts parts = docxParts("<w:p><w:r><w:t>strict</w:t></w:r></w:p>");
     std::string& xml = parts[2].second;
     xml.replace(xml.find("http://schemas.openxmlformats.org/wordprocessingml/2006/main"),
@@ -188,14 +200,14 @@ TEST(PackageOpen, StrictNamespacesReadTheSame) {
 // --- headers, footers and text boxes -------------------------------------------------
 
 TEST(Sections, HeadersAndFootersComeFromTheFirstSection) {
-    TempDir dir;
+    TempFolder dir;
     const char* rels =
         "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
         "Target=\"header1.xml\"/><Relationship Id=\"rId6\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer1.xml\"/>";
-    Parts extra{{"word/header1.xml", std::string("<?xml version=\"1.0\"?><w:hdr ") + kNs +
+    Parts extra{{"word/header1.xml", std::string("<?xml version=\"1.0\"?><w:hdr ") + kWordNamespaces +
                                          "><w:p><w:r><w:t>Head</w:t></w:r></w:p></w:hdr>"},
-                {"word/footer1.xml", std::string("<?xml version=\"1.0\"?><w:ftr ") + kNs +
+                {"word/footer1.xml", std::string("<?xml version=\"1.0\"?><w:ftr ") + kWordNamespaces +
                                          "><w:p><w:r><w:t>Foot</w:t></w:r></w:p></w:ftr>"}};
     writeFile(dir / "h.docx",
               zipOf(docxParts("<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId5\"/>"
@@ -224,7 +236,7 @@ TEST(Sections, HeadersAndFootersComeFromTheFirstSection) {
 }
 
 TEST(TextBoxes, BothCopiesChangeAndTheBodyDoesNot) {
-    TempDir dir;
+    TempFolder dir;
     std::string box = "<w:txbxContent><w:p><w:r><w:t>Old name</w:t></w:r></w:p></w:txbxContent>";
     writeFile(
         dir / "t.docx",
@@ -273,7 +285,7 @@ TEST(PlainTextDocuments, EncodingAndLineEndsAreKept) {
         {"Empty", "", u"\r", ""},
     };
     for (const TextFileCase& c : cases) {
-        TempDir dir;
+        TempFolder dir;
         writeFile(dir / "t.txt", c.bytes);
         Document doc(dir / "t.txt", u"", u"");
         EXPECT_EQ(doc.mainStory().text(), c.story) << c.name;
@@ -287,7 +299,7 @@ TEST(PlainTextDocuments, EncodingAndLineEndsAreKept) {
 }
 
 TEST(PlainTextDocuments, ParagraphMarksBecomeLineEndsAndUnwritableTextFailsTheSave) {
-    TempDir dir;
+    TempFolder dir;
     writeFile(dir / "t.asc", "one two\r\n");
     {
         Document doc(dir / "t.asc", u"", u"");
@@ -316,7 +328,7 @@ TEST(PlainTextDocuments, IllFormedTextIsRefusedAndLeftAlone) {
          "caf\xE9 b"},
     };
     for (const auto& [name, bytes] : cases) {
-        TempDir dir;
+        TempFolder dir;
         writeFile(dir / "t.txt", bytes);
         EXPECT_THROW(Document(dir / "t.txt", u"", u""), EngineError) << name;
         EXPECT_EQ(readFile(dir / "t.txt"), bytes) << name;
