@@ -38,20 +38,6 @@ std::string utf8(std::u16string_view s) {
 
 }  // namespace
 
-ReportEvent ReportEvent::capture(const std::u16string& path, bool failed, const std::u16string& reason,
-                                 const Entries& rows) {
-    ReportEvent event{path, failed, reason, {}};
-    size_t row = 0;
-    for (const auto& entry : rows) {
-        const clsCounts& c = entry->counts();
-        bool found = false;
-        for (const auto& k : kDeclared) found = found || (c.*k.member) > 0;
-        if (found) event.counts.emplace_back(row, c);
-        ++row;
-    }
-    return event;
-}
-
 void RunReport::add(const ReportEvent& event) {
     auto [at, added] = mIndex.try_emplace(event.path, mDocuments.size());
     if (added) mDocuments.push_back(DocumentResult{event.path});

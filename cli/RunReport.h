@@ -8,21 +8,9 @@
 #include <vector>
 
 #include "model/Entries.h"
+#include "run/ReportEvent.h"
 
 namespace tarnwick::cli {
-
-// One FileStatusChanged, copied out of the engine while it is raised.
-struct ReportEvent {
-    std::u16string path;
-    bool failed = false;
-    std::u16string reason;
-    // The rows that found something (0-based position, counters); rows whose
-    // counters are all 0 are left out, so a long run keeps little.
-    std::vector<std::pair<size_t, clsCounts>> counts;
-
-    static ReportEvent capture(const std::u16string& path, bool failed, const std::u16string& reason,
-                               const Entries& rows);
-};
 
 struct DocumentResult {
     std::u16string path;

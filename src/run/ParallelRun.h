@@ -1,0 +1,47 @@
+#pragma once
+// A run split over several workers, each with its own connector and its own
+// copy of the rows. The documents are taken one by one in run order; each
+// report is handed on as soon as every earlier document has been reported,
+// so a reader sees the reports in the order one job would give them.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "run/ReportEvent.h"
+#include "run/RunSettings.h"
+
+namespace tarnwick {
+
+class Application;
+class Entries;
+class Messages;
+
+struct ParallelRunOptions {
+    unsigned jobs = 1;
+    bool searchOnly = false;
+    RunSettings settings;
+};
+
+struct ParallelRunResult {
+    bool planned = false;  // false: the path list yielded nothing
+    int32_t totalFiles = 0;
+    int32_t processedCount = 0;
+};
+
+struct ParallelRunHooks {
+    // Called before any document is taken, on the calling thread.
+    std::function<void(int32_t totalFiles)> planned;
+    // The reports in run order, one call at a time, on a worker thread.
+    std::function<void(const ReportEvent&)> deliver;
+    // Called on the calling thread about every 20 ms while the workers run:
+    // documents finished so far and the path of the latest.
+    std::function<void(int32_t done, const std::u16string& latest)> poll;
+};
+
+// The workers stop taking documents once gCancelRun is set; the documents in
+// hand are finished and reported. app is only read. messages may be asked
+// from several workers; they are asked one at a time.
+ParallelRunResult runParallel(const Application& app, const Entries& rows, const ParallelRunOptions& options,
+                              Messages& messages, const ParallelRunHooks& hooks);
+
+}  // namespace tarnwick
