@@ -10,6 +10,27 @@ bool anyFound(const clsCounts& c) {
     return false;
 }
 
+std::vector<PlaceLine> placeLinesOf(const clsCounts& c) {
+    const PlaceLine all[] = {
+        {u" (Body) : ", c.BodyCount},
+        {u" (Header) : ", c.HeaderCount},
+        {u" (Footer) : ", c.FooterCount},
+        {u" (Shape And Textboxes) : ", c.ShapeTextCount},
+        {u" (Inline Shape And Textboxes) : ", c.InlineShapeTextCount},
+        {u" (HyperLinkAdresses) : ", c.HyperlinkAddressCount},
+        {u" (Bookmarks Name) : ", c.BookMarkNameCount},
+        {u" (Built in Properties) : ", c.BuiltinPropertyCount},
+        {u" (Custom Properties) : ", c.CustomPropertyCount},
+        {u" (Dropdown Choices) : ", c.DropdownCount},
+        {u" (Subdocument Name) : ", c.SubDocumentCount},
+        {u" (Field Code) : ", c.FieldCodesCount},
+    };
+    std::vector<PlaceLine> lines;
+    for (const auto& line : all)
+        if (line.count > 0) lines.push_back(line);
+    return lines;
+}
+
 ReportEvent ReportEvent::capture(const std::u16string& path, bool failed, const std::u16string& reason,
                                  const Entries& rows) {
     ReportEvent event{path, failed, reason, {}, 0};

@@ -3,6 +3,7 @@
 // a report can travel to another thread and be filed there.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,5 +31,13 @@ struct ReportEvent {
 
 // True when any counter of the row found something.
 bool anyFound(const clsCounts& c);
+
+// A row's places with a count above 0, in the order the results list them,
+// each with its label (" (Body) : ").
+struct PlaceLine {
+    std::u16string_view label;
+    int32_t count = 0;
+};
+std::vector<PlaceLine> placeLinesOf(const clsCounts& c);
 
 }  // namespace tarnwick

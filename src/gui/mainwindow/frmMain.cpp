@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/Paths.h"
 #include "gui/GuiText.h"
@@ -25,6 +26,7 @@
 #include "gui/mainwindow/OptionTab.h"
 #include "gui/mainwindow/ReplacementTab.h"
 #include "gui/mainwindow/Twips.h"
+#include "run/RunFlags.h"
 
 namespace tarnwick::gui {
 namespace {
@@ -76,7 +78,9 @@ frmMain::frmMain(UserDialogs& dialogs, SettingsStore& settings, const QString& c
     if (!commandLine.isEmpty()) OpenProject(commandLine);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    stopRunBeforeEnding();
+}
 
 void frmMain::buildMenus() {
     QMenuBar* bar = menuBar();
@@ -97,7 +101,7 @@ void frmMain::buildMenus() {
 
     QMenu* option = namedMenu(bar, "menuOption", tr("&Option"));
     // Starting a run belongs to the run control; the command is there already.
-    namedAction(option, "mnuStartProcessing", tr("Start Processing"));
+    auto* startProcessing = namedAction(option, "mnuStartProcessing", tr("Start Processing"));
     separator(option, "mnusep3");
     auto* import = namedAction(option, "mnuImportList", tr("Import search/replace list"));
     auto* exportList = namedAction(option, "mnuExportList", tr("Export search/replace list"));
@@ -113,6 +117,7 @@ void frmMain::buildMenus() {
     connect(save, &QAction::triggered, this, [this] { Save(false); });
     connect(saveAs, &QAction::triggered, this, [this] { Save(true); });
     connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    connect(startProcessing, &QAction::triggered, this, &frmMain::mnuStartProcessing_Click);
     connect(import, &QAction::triggered, this, &frmMain::mnuImportList_Click);
     connect(exportList, &QAction::triggered, this, &frmMain::mnuExportList_Click);
     connect(language, &QAction::triggered, this, &frmMain::mnuChangeLanguage_Click);
@@ -162,13 +167,15 @@ void frmMain::buildBody() {
     auto* buttonLayout = new QHBoxLayout(buttons);
     buttonLayout->setContentsMargins(twips(90), 0, 0, 0);
     buttonLayout->setSpacing(twips(105));
-    // Their run control comes with the processing window.
     for (auto [name, caption] : {std::pair{"cmdStartReplacing", tr("Starting &Replacing")},
                                  std::pair{"cmdStartSearching", tr("Start &Searching")}}) {
         auto* start = new QPushButton(caption);
         start->setObjectName(QLatin1String(name));
         start->setMinimumSize(twips(2115), twips(375));
         buttonLayout->addWidget(start);
+        connect(start, &QPushButton::clicked, this,
+                name == std::string_view("cmdStartReplacing") ? &frmMain::cmdStartReplacing_Click
+                                                              : &frmMain::cmdStartSearching_Click);
     }
     buttonLayout->addStretch();
     layout->addWidget(buttons);
@@ -235,6 +242,16 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (isRunning()) {
+        // The run stops after the documents in hand; the defaults file is
+        // written once it has ended.
+        event->ignore();
+        if (mCloseAfterRun) return;
+        if (mDialogs.message(this, 1040, Icon::Question, Buttons::YesNo) != Answer::Yes) return;
+        mCloseAfterRun = true;
+        gCancelRun = true;
+        return;
+    }
     bool keepOpen = false;
     trap("Form_QueryUnload", kWindow, [&](RoutineLog& log) {
         log.step(10);
@@ -256,6 +273,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::mnuExit_Click() {
+    if (isRunning()) {
+        mExitAfterRun = true;
+        gCancelRun = true;
+        return;
+    }
     mEndingAtOnce = true;
     emit exitRequested();
     close();

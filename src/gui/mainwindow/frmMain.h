@@ -3,6 +3,7 @@
 // buttons and the status bar around them; the current project (its file,
 // the title and the modified mark), the recent-files menu and the language.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "gui/UserDialogs.h"
 #include "gui/desktop/RecentFiles.h"
 #include "gui/desktop/SettingsStore.h"
+#include "gui/results/frmProcessingDocuments.h"
 
 class QAction;
 class QLabel;
@@ -19,9 +21,14 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 
+namespace tarnwick {
+struct ReportEvent;
+}
+
 namespace tarnwick::gui {
 
 class FileTab;
+
 class HintTracker;
 class OptionTab;
 class ReplacementTab;
@@ -63,9 +70,22 @@ public:
     void mnuChangeLanguage_Click();
     void mnuExit_Click();
 
+    // --- run control ---------------------------------------------------------
+    void cmdStartReplacing_Click();
+    void cmdStartSearching_Click();
+    void mnuStartProcessing_Click();
+    bool ValidateEntries();
+    bool isRunning() const { return mRun != nullptr; }
+    // The processing window, while it exists.
+    frmProcessingDocuments* processingWindow() const { return mProcessing; }
+    // How many workers a run uses; all cores unless set.
+    void setRunJobs(unsigned jobs) { mRunJobs = jobs; }
+
 signals:
     // Exit ends the program at once, without the close request.
     void exitRequested();
+    // A run has ended and the start buttons are enabled again.
+    void runEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +100,12 @@ private:
     void showProject();
     void mnuHelp1_Click();
     void mnuHomePage_Click();
+    frmProcessingDocuments& processingWindowLoaded();
+    bool startRun();
+    void mWordConnector_FileStatusChanged(const ReportEvent& event);
+    void endRun(int32_t totalFiles, bool noFiles);
+    void setStartButtonsEnabled(bool enabled);
+    void stopRunBeforeEnding();
 
     UserDialogs& mDialogs;
     SettingsStore& mSettings;
@@ -101,6 +127,14 @@ private:
     QLabel* mHintPanel = nullptr;
     HintTracker* mHints = nullptr;
     QMenu* mRecentMenu = nullptr;
+
+    struct Run;
+    std::shared_ptr<Run> mRun;
+    QPointer<frmProcessingDocuments> mProcessing;
+    unsigned mRunJobs = 0;
+    // A close or Exit asked for during a run, carried out when it has ended.
+    bool mCloseAfterRun = false;
+    bool mExitAfterRun = false;
 };
 
 }  // namespace tarnwick::gui

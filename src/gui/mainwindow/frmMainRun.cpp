@@ -1,0 +1,294 @@
+// The main window's run control: the checks, the confirmation, the run on
+// worker threads and its reports passed on to the processing window.
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <atomic>
+#include <thread>
+
+#include "gui/GuiText.h"
+#include "gui/Trap.h"
+#include "gui/mainwindow/UiThreadMessages.h"
+#include "gui/mainwindow/frmMain.h"
+#include "gui/results/frmProcessingDocuments.h"
+#include "lists/ImportList.h"
+#include "run/ParallelRun.h"
+#include "run/RunFlags.h"
+
+namespace tarnwick::gui {
+namespace {
+
+constexpr const char* kWindow = "frmMain";
+
+std::unique_ptr<Entries> copyRows(const Entries& rows) {
+    auto copy = std::make_unique<Entries>();
+    for (const auto& entry : rows) {
+        if (Entry* added = copy->AddByObject(*entry)) added->Key = entry->Key;
+    }
+    return copy;
+}
+
+}  // namespace
+
+// One run in progress: what the workers read (copies, so that editing the
+// window during the run cannot reach them) and the thread that drives them.
+struct frmMain::Run {
+    Application project;
+    std::unique_ptr<Entries> workerRows;
+    // The rows of the run on this thread, whose counters each report fills
+    // again before it is filed.
+    std::unique_ptr<Entries> rows;
+    std::unique_ptr<UiThreadMessages> messages;
+    std::thread thread;
+    std::atomic<bool> finished{false};
+    int32_t totalFiles = 0;
+};
+
+frmProcessingDocuments& frmMain::processingWindowLoaded() {
+    if (!mProcessing) {
+        mProcessing = new frmProcessingDocuments(mDialogs, this);
+        mProcessing->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return *mProcessing;
+}
+
+void frmMain::setStartButtonsEnabled(bool enabled) {
+    for (const char* name : {"cmdStartReplacing", "cmdStartSearching"})
+        if (auto* button = findChild<QPushButton*>(QLatin1String(name))) button->setEnabled(enabled);
+    for (auto* item : findChildren<QAction*>(QStringLiteral("mnuStartProcessing"))) item->setEnabled(enabled);
+}
+
+void frmMain::cmdStartSearching_Click() {
+    trap("cmdStartSearching_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        gSearchOnly = true;
+        log.step(20);
+        cmdStartReplacing_Click();
+        log.step(30);
+        // A started run keeps the flag until it ends.
+        if (!mRun) gSearchOnly = false;
+    });
+}
+
+void frmMain::mnuStartProcessing_Click() {
+    trap("mnuStartProcessing_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        cmdStartSearching_Click();
+    });
+}
+
+void frmMain::cmdStartReplacing_Click() {
+    if (mRun) return;
+    trap("cmdStartReplacing_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        setStartButtonsEnabled(false);
+        log.step(20);
+        gCancelRun = false;
+        log.step(30);
+        frmProcessingDocuments& window = processingWindowLoaded();
+        window.ChangedFileCount = 0;
+        window.mChangeCount = 0;
+        log.step(40);
+        if (!ValidateEntries()) {
+            setStartButtonsEnabled(true);
+            return;
+        }
+        log.step(50);
+        SaveProject();
+        log.step(60);
+        if (mDialogs.message(this, 1001, Icon::Warning, Buttons::YesNo) != Answer::Yes) {
+            setStartButtonsEnabled(true);
+            return;
+        }
+        log.step(70);
+        window.show();
+        window.raise();
+        window.showChangeTotal(gSearchOnly);
+        log.step(80);
+        if (!startRun()) {
+            if (mProcessing) mProcessing->close();
+            setStartButtonsEnabled(true);
+        }
+    });
+}
+
+bool frmMain::startRun() {
+    auto run = std::make_shared<Run>();
+    run->project.CurrentProject() = mApp.CurrentProject();
+    const auto* fromFile = findChild<QAbstractButton*>(QStringLiteral("optLoad(0)"));
+    if (fromFile && fromFile->isChecked()) {
+        run->rows = std::make_unique<Entries>();
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("txtLoadsearch"));
+        ImportList(fsPath(name ? name->text() : QString()), *run->rows, false, mMessages);
+    } else {
+        run->rows = copyRows(mApp.Items());
+    }
+    if (run->rows->Count() < 1) {
+        mMessages.message(1003, Buttons::Ok);
+        return false;
+    }
+    run->workerRows = copyRows(*run->rows);
+    run->messages = std::make_unique<UiThreadMessages>(mMessages, this);
+
+    ParallelRunOptions options;
+    options.jobs = mRunJobs > 0 ? mRunJobs : std::max(1u, std::thread::hardware_concurrency());
+    options.searchOnly = gSearchOnly;
+    const bool scanFolder = run->project.CurrentProject().IsScanFolder;
+    Run* state = run.get();
+    mRun = std::move(run);
+    state->thread = std::thread([this, state, options, scanFolder] {
+        ParallelRunHooks hooks;
+        hooks.planned = [this, state](int32_t totalFiles) {
+            QMetaObject::invokeMethod(
+                this, [state, totalFiles] { state->totalFiles = totalFiles; }, Qt::QueuedConnection);
+        };
+        // Queued from one worker at a time and in run order, so they arrive in run order.
+        hooks.deliver = [this](const ReportEvent& event) {
+            QMetaObject::invokeMethod(
+                this, [this, event] { mWordConnector_FileStatusChanged(event); }, Qt::QueuedConnection);
+        };
+        ParallelRunResult result;
+        try {
+            result = runParallel(state->project, *state->workerRows, options, *state->messages, hooks);
+        } catch (const std::exception& e) {
+            RoutineLog("cmdStartReplacing_Click", Origin::Form, kWindow).fail(e);
+        }
+        const bool noFiles = !result.planned || (scanFolder && result.totalFiles == 0);
+        const int32_t totalFiles = result.totalFiles;
+        state->finished = true;
+        QMetaObject::invokeMethod(
+            this, [this, totalFiles, noFiles] { endRun(totalFiles, noFiles); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void frmMain::mWordConnector_FileStatusChanged(const ReportEvent& event) {
+    trap("mWordConnector_FileStatusChanged", kWindow, [&](RoutineLog& log) {
+        // A window closed during the run is not opened again for late reports.
+        if (!mRun || !mProcessing) return;
+        log.step(10);
+        event.restoreCounts(*mRun->rows);
+        mProcessing->AddChangedFiles(qs(event.path), *mRun->rows, event.failed, qs(event.reason));
+        log.step(20);
+        mProcessing->setProgress(event.curFileCount, mRun->totalFiles, qs(event.path));
+    });
+}
+
+void frmMain::endRun(int32_t totalFiles, bool noFiles) {
+    trap("cmdStartReplacing_Click", kWindow, [&](RoutineLog& log) {
+        log.step(90);
+        if (mRun && mRun->thread.joinable()) mRun->thread.join();
+        mRun.reset();
+        gNoFiles = noFiles;
+        log.step(100);
+        if (mProcessing) {
+            if (gNoFiles) mProcessing->showNothingToProcess(totalFiles);
+            mProcessing->setCloseCaption();
+        }
+        setStartButtonsEnabled(true);
+        gSearchOnly = false;
+    });
+    emit runEnded();
+    if (mExitAfterRun) {
+        mnuExit_Click();
+    } else if (mCloseAfterRun) {
+        mCloseAfterRun = false;
+        close();
+    }
+}
+
+void frmMain::stopRunBeforeEnding() {
+    if (!mRun) return;
+    mRun->messages->quiet = true;
+    gCancelRun = true;
+    while (mRun && !mRun->finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (mRun && mRun->thread.joinable()) mRun->thread.join();
+    mRun.reset();
+}
+
+bool frmMain::ValidateEntries() {
+    bool ok = false;
+    trap("ValidateEntries", kWindow, [&](RoutineLog& log) {
+        auto text = [this](const char* name) {
+            auto* edit = findChild<QLineEdit*>(QLatin1String(name));
+            return edit ? edit->text() : QString();
+        };
+        auto focus = [this](const char* name) {
+            auto* control = findChild<QWidget*>(QLatin1String(name));
+            if (control && control->isEnabled()) control->setFocus();
+        };
+        auto selectAll = [this](const char* name) {
+            if (auto* edit = findChild<QLineEdit*>(QLatin1String(name))) edit->selectAll();
+        };
+        auto checked = [this](const char* name) {
+            auto* option = findChild<QAbstractButton*>(QLatin1String(name));
+            return option && option->isChecked();
+        };
+        auto toFilesTab = [this] { mTabs->setCurrentIndex(1); };
+
+        log.step(10);
+        if (checked("optLoad(0)")) {
+            const QString list = text("txtLoadsearch");
+            if (list.isEmpty()) {
+                mMessages.message(1011, Buttons::Ok);
+                focus("btnFileName");
+                return;
+            }
+            log.step(20);
+            if (!QFileInfo(list).isFile()) {
+                mDialogs.message(this, 1010, Icon::None, Buttons::Ok, {u16(list)});
+                selectAll("txtLoadsearch");
+                focus("txtLoadsearch");
+                return;
+            }
+        } else if (mApp.Items().Count() == 0) {
+            log.step(30);
+            mMessages.message(1012, Buttons::Ok);
+            focus("cmdAdd");
+            return;
+        }
+        log.step(40);
+        if (checked("optFileProcess(0)")) {
+            const QString folder = text("txtStartFolder");
+            if (folder.isEmpty()) {
+                mMessages.message(1014, Buttons::Ok);
+                toFilesTab();
+                focus("cmdBrowse2");
+                return;
+            }
+            log.step(50);
+            const QFileInfo info(folder);
+            if (!info.exists() || !info.isDir()) {
+                mDialogs.message(this, info.exists() ? 1037 : 1013, Icon::Warning, Buttons::Ok, {u16(folder)});
+                toFilesTab();
+                selectAll("txtStartFolder");
+                focus("cmdBrowse2");
+                return;
+            }
+        } else {
+            log.step(60);
+            const QString names = text("txtGetFileName");
+            if (names.isEmpty()) {
+                mMessages.message(1011, Buttons::Ok);
+                toFilesTab();
+                focus("cmdBrowse3");
+                return;
+            }
+            if (!QFileInfo(names).isFile()) {
+                mDialogs.message(this, 1010, Icon::Warning, Buttons::Ok, {u16(names)});
+                toFilesTab();
+                selectAll("txtGetFileName");
+                focus("cmdBrowse3");
+                return;
+            }
+        }
+        ok = true;
+    });
+    return ok;
+}
+
+}  // namespace tarnwick::gui
