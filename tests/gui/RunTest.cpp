@@ -1,0 +1,255 @@
+// Runs started from the main window, through the real engine over small
+// folders of documents, followed in the processing window.
+#include <QClipboard>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <map>
+#include <set>
+
+#include "WindowFixture.h"
+#include "gui/results/frmProcessingDocuments.h"
+#include "run/RunFlags.h"
+#include "support/DocxContent.h"
+#include "support/Package.h"
+
+namespace tarnwick::gui::testing {
+namespace {
+
+using tarnwick::testing::DocxContent;
+using tarnwick::testing::readFile;
+using tarnwick::testing::readPart;
+using tarnwick::testing::visibleText;
+using tarnwick::testing::writeDocx;
+
+class RunTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(mDocs.path());
+        window = openWindow();
+        add(*window, QStringLiteral("Smith"), QStringLiteral("Jones"));
+        inBody(*window);
+        child<QAbstractButton>(*window, "optFileProcess(0)")->setChecked(true);
+        child<QLineEdit>(*window, "txtStartFolder")->setText(qs(mDocs.path()));
+    }
+
+    // The rows look in the body (a new row looks nowhere until a place is ticked).
+    static void inBody(frmMain& window) {
+        for (const auto& entry : window.app().Items()) entry->Body = true;
+    }
+
+    std::filesystem::path doc(const std::string& name, const std::string& text) {
+        const auto file = mDocs / name;
+        writeDocx(file, DocxContent{{text}});
+        return file;
+    }
+
+    // Presses the control and waits for the run to end.
+    void runBy(const char* control) {
+        QSignalSpy ended(window.get(), &frmMain::runEnded);
+        if (auto* action = window->findChild<QAction*>(QLatin1String(control)))
+            action->trigger();
+        else
+            QTest::mouseClick(child<QPushButton>(*window, control), Qt::LeftButton);
+        if (window->isRunning()) {
+            ASSERT_TRUE(ended.wait(60000));
+        }
+    }
+
+    QTreeWidget& tree(const char* name) { return *child<QTreeWidget>(*window->processingWindow(), name); }
+    QString label(const char* name) { return child<QLabel>(*window->processingWindow(), name)->text(); }
+    static QStringList roots(QTreeWidget& tree) {
+        QStringList texts;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) texts << tree.topLevelItem(i)->text(0);
+        return texts;
+    }
+    bool startButtonsEnabled() {
+        return child<QPushButton>(*window, "cmdStartReplacing")->isEnabled() &&
+               child<QPushButton>(*window, "cmdStartSearching")->isEnabled();
+    }
+
+    tarnwick::testing::TempFolder mDocs;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(RunTest, ReplaceRunFilesEveryDocumentAndCopiesTheLog) {
+    const auto changed = doc("a.docx", "Mr Smith met Smith.");
+    const auto plain = doc("b.docx", "Nobody here.");
+    const auto broken = mDocs.write("c.docx", "this is no package");
+    dialogs.answers = {Answer::Yes};
+
+    runBy("cmdStartReplacing");
+
+    EXPECT_EQ(dialogs.numbers(), std::vector<int>{1001});
+    EXPECT_TRUE(startButtonsEnabled());
+    EXPECT_FALSE(gSearchOnly);
+    EXPECT_EQ(visibleText(readPart(changed, "word/document.xml")), "Mr Jones met Jones.");
+    auto& processing = *window->processingWindow();
+    EXPECT_TRUE(processing.isVisible());
+    EXPECT_EQ(processing.ChangedFileCount, 1);
+    EXPECT_EQ(processing.mChangeCount, 2);
+    EXPECT_EQ(roots(tree("trvChangedFiles")), QStringList{qs(changed)});
+    ASSERT_EQ(tree("trvChangedFiles").topLevelItemCount(), 1);
+    ASSERT_EQ(tree("trvChangedFiles").topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree("trvChangedFiles").topLevelItem(0)->child(0)->text(0), QStringLiteral("Smith (Body) : 2"));
+    EXPECT_EQ(roots(tree("trvNotChangedFiles")), QStringList{qs(plain)});
+    EXPECT_EQ(roots(tree("trvErrors")), QStringList{qs(broken)});
+    ASSERT_EQ(tree("trvErrors").topLevelItemCount(), 1);
+    ASSERT_EQ(tree("trvErrors").topLevelItem(0)->childCount(), 1);
+    EXPECT_FALSE(tree("trvErrors").topLevelItem(0)->child(0)->text(0).isEmpty());
+    EXPECT_EQ(label("lblChangesMade"), QStringLiteral("Replacements made: 2"));
+    // The failed document keeps the count below the total: the last progress text stays.
+    EXPECT_TRUE(label("lblDocChanged").startsWith(QStringLiteral("Processing document 2 of 3:")));
+    EXPECT_EQ(child<QPushButton>(processing, "cmdOK")->text(), QStringLiteral("&Close"));
+
+    QTest::mouseClick(child<QPushButton>(processing, "cmdCopyLog"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), qs(changed) +
+                                                     " - At least 1 occurrence(s) found \r\n\tSmith (Body) : 2\r\n" +
+                                                     qs(plain) + " - No occurrence(s) found \r\n");
+}
+
+TEST_F(RunTest, AnsweringNoSavesTheDefaultsAndShowsNothing) {
+    doc("a.docx", "Smith");
+    std::filesystem::remove(defaultsFile());
+    dialogs.answers = {Answer::No};
+
+    runBy("cmdStartReplacing");
+
+    EXPECT_EQ(dialogs.numbers(), std::vector<int>{1001});
+    EXPECT_TRUE(std::filesystem::exists(defaultsFile()));
+    EXPECT_TRUE(startButtonsEnabled());
+    ASSERT_NE(window->processingWindow(), nullptr);
+    EXPECT_FALSE(window->processingWindow()->isVisible());
+    EXPECT_EQ(visibleText(readPart(mDocs / "a.docx", "word/document.xml")), "Smith");
+}
+
+TEST_F(RunTest, SearchFromTheMenuChangesNothingAndCountsOccurrences) {
+    const auto file = doc("a.docx", "Smith and Smith");
+    const std::string before = readFile(file);
+    dialogs.answers = {Answer::Yes};
+
+    runBy("mnuStartProcessing");
+
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(label("lblChangesMade"), QStringLiteral("Occurrences found: 2"));
+    EXPECT_EQ(roots(tree("trvChangedFiles")), QStringList{qs(file)});
+    EXPECT_FALSE(gSearchOnly);
+    EXPECT_TRUE(startButtonsEnabled());
+}
+
+TEST_F(RunTest, AFolderWithoutDocumentsEndsInTheFinalState) {
+    dialogs.answers = {Answer::Yes};
+
+    runBy("cmdStartSearching");
+
+    auto& processing = *window->processingWindow();
+    EXPECT_EQ(child<QProgressBar>(processing, "pgbar1")->value(), 100);
+    EXPECT_EQ(label("lblChangesMade"), QStringLiteral("Occurrences found: 0"));
+    EXPECT_EQ(label("lblDocChanged"), QStringLiteral("Finished: 0 of 0 documents changed."));
+    EXPECT_EQ(child<QPushButton>(processing, "cmdOK")->text(), QStringLiteral("&Close"));
+}
+
+// The check table: the first failing check shows its message and moves on
+// to the control named; no run starts.
+TEST_F(RunTest, ChecksStopARunBeforeItStarts) {
+    const auto aFile = mDocs.write("list.txt", "x");
+    struct Case {
+        const char* name;
+        QString folder;
+        bool emptyGrid;
+        int message;
+    };
+    const Case cases[] = {
+        {"empty grid", qs(mDocs.path()), true, 1012},
+        {"no start folder", QString(), false, 1014},
+        {"blank start folder", QStringLiteral("   "), false, 1013},
+        {"missing start folder", qs(mDocs / "nowhere"), false, 1013},
+        {"start folder is a file", qs(aFile), false, 1037},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = openWindow();
+        child<QAbstractButton>(*window, "optLoad(1)")->setChecked(true);
+        if (!c.emptyGrid) add(*window, QStringLiteral("Smith"));
+        child<QAbstractButton>(*window, "optFileProcess(0)")->setChecked(true);
+        child<QLineEdit>(*window, "txtStartFolder")->setText(c.folder);
+        child<QTabWidget>(*window, "SSTab1")->setCurrentIndex(0);
+        dialogs.shown.clear();
+
+        runBy("cmdStartReplacing");
+
+        EXPECT_EQ(dialogs.numbers(), std::vector<int>{c.message});
+        EXPECT_TRUE(startButtonsEnabled());
+        EXPECT_EQ(child<QTabWidget>(*window, "SSTab1")->currentIndex(), c.emptyGrid ? 0 : 1);
+    }
+}
+
+TEST_F(RunTest, StopEndsTheRunBetweenDocumentsAndTheWindowKeepsBeingServed) {
+    constexpr int kDocuments = 300;
+    const std::string original = "Smith " + std::string(200, 'x');
+    for (int i = 0; i < kDocuments; ++i) doc("d" + std::to_string(1000 + i) + ".docx", original);
+    std::map<std::filesystem::path, std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator(mDocs.path()))
+        before[entry.path()] = readFile(entry.path());
+    window->setRunJobs(2);
+    dialogs.answers = {Answer::Yes};
+
+    // The event loop is served while the run works: a timer keeps firing
+    // and sees the progress move.
+    int ticks = 0;
+    std::set<int32_t> progressSeen;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!window->isRunning()) return;
+        ++ticks;
+        progressSeen.insert(window->processingWindow()->ChangedFileCount);
+    });
+    timer.start();
+    QSignalSpy ended(window.get(), &frmMain::runEnded);
+    QTest::mouseClick(child<QPushButton>(*window, "cmdStartReplacing"), Qt::LeftButton);
+    ASSERT_TRUE(window->isRunning());
+    EXPECT_FALSE(child<QPushButton>(*window, "cmdStartReplacing")->isEnabled());
+    auto& processing = *window->processingWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(processing.ChangedFileCount >= 20, 60000);
+    EXPECT_GE(ticks, 3);
+    EXPECT_GE(progressSeen.size(), 2u);
+    auto* ok = child<QPushButton>(processing, "cmdOK");
+    // A window open from an earlier attempt would show Close; this one was just made.
+    EXPECT_EQ(ok->text(), QStringLiteral("&Stop"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(ok->text(), QStringLiteral("&Close"));
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_TRUE(startButtonsEnabled());
+
+    int changed = 0;
+    for (const auto& [file, bytes] : before) {
+        const std::string now = readFile(file);
+        if (now == bytes) continue;
+        ++changed;
+        EXPECT_EQ(visibleText(readPart(file, "word/document.xml")), "Jones " + std::string(200, 'x')) << file;
+    }
+    EXPECT_EQ(changed, processing.ChangedFileCount);
+    EXPECT_LT(changed, kDocuments);
+}
+
+TEST_F(RunTest, DoubleClickOnADeletedFileSaysFileNotFound) {
+    const auto file = doc("a.docx", "Smith");
+    dialogs.answers = {Answer::Yes};
+    runBy("cmdStartSearching");
+    std::filesystem::remove(file);
+    auto& changed = tree("trvChangedFiles");
+    ASSERT_EQ(changed.topLevelItemCount(), 1);
+
+    window->processingWindow()->OPenDocument(changed.topLevelItem(0)->child(0));
+    EXPECT_TRUE(dialogs.plainTexts.empty()) << "a line node opens nothing";
+    window->processingWindow()->OPenDocument(changed.topLevelItem(0));
+    EXPECT_EQ(dialogs.plainTexts, std::vector<QString>{QStringLiteral("File not found")});
+}
+
+}  // namespace
+}  // namespace tarnwick::gui::testing
