@@ -1,6 +1,8 @@
 // Projects in the window: the title, Open, Save, the close request, Exit and
 // the round trip through a project file named on the command line.
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTimer>
 #include <fstream>
 
 #include "WindowFixture.h"
@@ -65,6 +67,11 @@ TEST_F(ProjectTest, ExitEndsAtOnceWithoutDefaultsOrQuestion) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_FALSE(std::filesystem::exists(defaultsFile()));
+    // Exit asked the application to end; with no event loop running here that
+    // request stays pending and would end every later test's event loop at
+    // once. One pass of the application's own loop takes it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 TEST_F(ProjectTest, SaveAsksForANameOnceAndShowsItInTheTitle) {
