@@ -194,6 +194,7 @@ void frmMain::watchHints() {
                              "chkForceToSaveChanges",
                              "chkRetainFileDates",
                              "chkUpdateFieldCode",
+                             "chkIgnoreOwnerFiles",
                              "chkIncludesubfolders",
                              "chkMatchCase",
                              "chkWholeWord",
@@ -212,6 +213,7 @@ void frmMain::watchHints() {
                              "txtStartFolder",
                              "txtPasswordOpen",
                              "txtPasswordunprotext",
+                             "txtDocumentsAtATime",
                              "optLoad(0)",
                              "optLoad(1)",
                              "vsflex"})
