@@ -57,7 +57,8 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     mTxtDocumentsAtATime = named(new QSpinBox, "txtDocumentsAtATime");
     mTxtDocumentsAtATime->setRange(0, kMostDocumentsAtATime);
     mTxtDocumentsAtATime->setSpecialValueText(tr("All cores"));
-    mTxtDocumentsAtATime->setFixedWidth(twips(1200));
+    // As wide as the version box, wider when a language's text for 0 needs it.
+    mTxtDocumentsAtATime->setMinimumWidth(twips(1200));
     lblDocumentsAtATime->setBuddy(mTxtDocumentsAtATime);
 
     auto* divide = named(new QFrame, "fraOptionDivide");
