@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -26,7 +27,8 @@ const char* usageText() {
            "  --revision-by AMOUNT      amount added to the revision number of each document\n"
            "  --open-password-env VAR   open password, read from the environment variable VAR\n"
            "  --write-password-env VAR  write password, read from the environment variable VAR\n"
-           "  --jobs N                  documents processed in parallel (default: the number of cores)\n"
+           "  --jobs N                  documents processed in parallel (default: the project's number, else\n"
+           "                            the number of cores)\n"
            "  --json                    the report as JSON on standard output\n"
            "  --no-progress             no progress display on standard error\n"
            "  --save-project FILE       write the effective settings and list as a project file and exit\n"
@@ -103,8 +105,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (jobs) {
         unsigned n = 0;
         auto [end, ec] = std::from_chars(jobs->data(), jobs->data() + jobs->size(), n);
-        if (ec != std::errc() || end != jobs->data() + jobs->size() || n < 1 || n > 1024) {
-            result.error = "--jobs needs a whole number from 1 to 1024, not \"" + *jobs + "\"";
+        if (ec != std::errc() || end != jobs->data() + jobs->size() || n < 1 || n > kMaxJobs) {
+            result.error =
+                "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + *jobs + "\"";
             return result;
         }
         o.jobs = n;
@@ -114,6 +117,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return result;
     }
     return result;
+}
+
+unsigned documentsAtATime(unsigned jobsOption, int32_t projectValue, unsigned cores) {
+    if (jobsOption) return jobsOption;
+    // A hand-made project may hold any number; it gets no more than --jobs could ask for.
+    if (projectValue > 0) return std::min(static_cast<unsigned>(projectValue), kMaxJobs);
+    return std::max(1u, cores);
 }
 
 }  // namespace tarnwick::cli

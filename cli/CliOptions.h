@@ -1,5 +1,6 @@
 #pragma once
 // The options of tarnwick-cli.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,5 +39,12 @@ struct ParseResult {
 
 ParseResult parseOptions(const std::vector<std::string>& args);
 const char* usageText();
+
+// The most documents --jobs may ask for at once.
+constexpr unsigned kMaxJobs = 1024;
+
+// How many documents a run works on at once: --jobs when given, else the
+// project's own number, else (0) one per core the machine reports.
+unsigned documentsAtATime(unsigned jobsOption, int32_t projectValue, unsigned cores);
 
 }  // namespace tarnwick::cli

@@ -1,5 +1,6 @@
 #pragma once
 // The run options of the current project.
+#include <cstdint>
 #include <string>
 
 namespace tarnwick {
@@ -25,6 +26,9 @@ public:
     // Process documents even when an owner or lock file says another program
     // has them open: for markers the user knows to be stale.
     bool IgnoreOwnerFiles = false;
+    // How many documents one run works on at once; 0 lets the machine decide
+    // (one per core), and a command line's --jobs overrides it.
+    int32_t DocumentsAtATime = 0;
 };
 
 }  // namespace tarnwick

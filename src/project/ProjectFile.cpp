@@ -27,11 +27,15 @@ struct BoolSetting {
     const char* name;
     bool clsProjectWord::*member;
 };
-using Setting = std::variant<TextSetting, BoolSetting>;
+struct Int32Setting {
+    const char* name;
+    int32_t clsProjectWord::*member;
+};
+using Setting = std::variant<TextSetting, BoolSetting, Int32Setting>;
 
 // The settings, in the order they are written. A file from before a setting
 // existed lacks its name and reads as the default.
-const std::array<Setting, 17> kSettings = {{
+const std::array<Setting, 18> kSettings = {{
     BoolSetting{"BacKUpMode", &clsProjectWord::BackUpMode},
     TextSetting{"FileType", &clsProjectWord::FileType, false},
     BoolSetting{"IsGrid", &clsProjectWord::IsGrid},
@@ -49,6 +53,7 @@ const std::array<Setting, 17> kSettings = {{
     TextSetting{"VirsonOfMSWord", &clsProjectWord::VirsonOfMSWord, false},
     TextSetting{"LoadSearchFilePath", &clsProjectWord::LoadSearchFilePath, false},
     BoolSetting{"IgnoreOwnerFiles", &clsProjectWord::IgnoreOwnerFiles},
+    Int32Setting{"DocumentsAtATime", &clsProjectWord::DocumentsAtATime},
 }};
 
 constexpr const char* kCount = "Count";
@@ -91,9 +96,11 @@ std::optional<PropertyBag> projectBag(const Application& app) {
             } else {
                 bag.writeText(t->name, p.*(t->member));
             }
+        } else if (const auto* b = std::get_if<BoolSetting>(&setting)) {
+            bag.writeBoolean(b->name, p.*(b->member));
         } else {
-            const auto& b = std::get<BoolSetting>(setting);
-            bag.writeBoolean(b.name, p.*(b.member));
+            const auto& n = std::get<Int32Setting>(setting);
+            bag.writeInt32(n.name, p.*(n.member));
         }
     }
     bag.writeInt32(kCount, app.Items().Count());
@@ -176,17 +183,27 @@ ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Applicatio
                     return ProjectLoadOutcome::Failed;
                 }
                 settings.*(t->member) = t->isPassword ? unprotectPassword(*text) : *text;
-            } else {
-                const auto& b = std::get<BoolSetting>(setting);
-                const auto* v = find(b.name);
+            } else if (const auto* b = std::get_if<BoolSetting>(&setting)) {
+                const auto* v = find(b->name);
                 if (!v) continue;
                 const auto* value = std::get_if<bool>(v);
                 if (!value) {
                     log.fail(kErrInvalidFileFormat,
-                             std::string(kInvalidFileFormat) + ": " + b.name + " is not a Boolean");
+                             std::string(kInvalidFileFormat) + ": " + b->name + " is not a Boolean");
                     return ProjectLoadOutcome::Failed;
                 }
-                settings.*(b.member) = *value;
+                settings.*(b->member) = *value;
+            } else {
+                const auto& n = std::get<Int32Setting>(setting);
+                const auto* v = find(n.name);
+                if (!v) continue;
+                const auto* value = std::get_if<int32_t>(v);
+                if (!value || *value < 0) {
+                    log.fail(kErrInvalidFileFormat,
+                             std::string(kInvalidFileFormat) + ": " + n.name + " is not a count");
+                    return ProjectLoadOutcome::Failed;
+                }
+                settings.*(n.member) = *value;
             }
         }
         int32_t count = 0;

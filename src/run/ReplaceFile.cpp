@@ -82,7 +82,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         ++processedCount;
         AddChangedFilePath(vFilePath, processedCount, vEntries);
     };
-    mSearchStopped.clear();
+    mSearchStopped.reset();
     try {
         log.step(5);
         if (!gSearchOnly) {
@@ -131,7 +131,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(90);
         for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave);
         // A row that could not be searched fails the document; it is closed unsaved below.
-        if (!mSearchStopped.empty()) throw word::EngineError(word::kErrBadPattern, text::toUtf8(mSearchStopped));
+        if (mSearchStopped) throw *mSearchStopped;
         log.step(100);
         if (!gSearchOnly) {
             if (auto amount = revisionAmount(project.Propertyby))

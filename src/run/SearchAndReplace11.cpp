@@ -18,7 +18,7 @@ namespace tarnwick {
 int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
     RoutineLog log("SearchAndReplace11", Origin::ClassModule, "WordConnector", true);
     // The document has failed already: searching its other places is wasted time.
-    if (!mSearchStopped.empty()) return 0;
+    if (mSearchStopped) return 0;
     try {
         log.step(10);
         const int32_t start = rang.Start();
@@ -82,9 +82,12 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
 
         log.step(90);
         return mFoundCount;
-    } catch (const word::find::SearchStoppedError& e) {
-        // Text that was never searched cannot be reported as searched: the document fails.
-        mSearchStopped = text::fromUtf8(e.what());
+    } catch (const word::EngineError& e) {
+        // Text that was never searched cannot be reported as searched: the
+        // document fails, whether the search ran out of time or a word-form
+        // row had no lexicon to search with (a count of 0 would be a lie).
+        if (dynamic_cast<const word::find::SearchStoppedError*>(&e) || e.number() == word::kErrLexicon)
+            mSearchStopped = e;
         log.fail(e);
         return 0;
     } catch (const std::exception& e) {

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/Entries.h"
 #include "run/RunSettings.h"
+#include "word/EngineError.h"
 
 namespace tarnwick {
 
@@ -120,8 +122,9 @@ private:
         std::u16string writePassword;
         bool ignoreOwnerFiles = false;
     } mAccess;
-    // Why a row could not be searched in the document in hand (empty: every row was).
-    std::u16string mSearchStopped;
+    // Why a row could not be searched in the document in hand (none: every
+    // row was): a search past its time limit, or a word-form lexicon missing.
+    std::optional<word::EngineError> mSearchStopped;
 
     void letEventsRun();
     void endWord();

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "cli/CliOptions.h"
 #include "cli/RunCli.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
@@ -273,6 +274,26 @@ TEST_F(CliTest, IgnoringOwnerFilesIsAnOptionAndAProjectSetting) {
     ASSERT_EQ(save.exitCode, 0) << save.err;
     const CliResult run = cli({"--project", path("site.mfs")});
     EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "pear") << run.out;
+}
+
+TEST(CliJobs, JobsOptionOverridesTheProjectWhichOverridesTheCores) {
+    struct Case {
+        unsigned jobsOption;
+        int32_t projectValue;
+        unsigned cores;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 8},                    // neither given: the machine's cores
+        {0, 0, 0, 1},                    // the machine cannot tell: one at a time
+        {0, 3, 8, 3},                    // the project's number
+        {2, 3, 8, 2},                    // --jobs wins over the project
+        {5, 0, 1, 5},                    // and over the cores
+        {0, 1 << 30, 8, cli::kMaxJobs},  // a hand-made project cannot exceed --jobs's limit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::documentsAtATime(c.jobsOption, c.projectValue, c.cores), c.expected)
+            << c.jobsOption << " " << c.projectValue << " " << c.cores;
 }
 
 TEST_F(CliTest, DamagedOrMissingProjectDoesNotStart) {

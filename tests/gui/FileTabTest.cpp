@@ -1,5 +1,7 @@
 // The file and option tabs: the two sources of documents, the browse
 // buttons and their checks, and the change marks.
+#include <QSpinBox>
+
 #include "WindowFixture.h"
 
 namespace tarnwick::gui::testing {
@@ -89,7 +91,8 @@ TEST_F(FileTabTest, ACancelledChoiceChangesNothing) {
 
 TEST_F(FileTabTest, EveryChangeOfAnOptionMarksTheProject) {
     auto w = openWindow();
-    for (const char* box : {"chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkIncludesubfolders"}) {
+    for (const char* box :
+         {"chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkIncludesubfolders", "chkIgnoreOwnerFiles"}) {
         w->setIsModified(false);
         child<QAbstractButton>(*w, box)->click();
         EXPECT_TRUE(w->IsModified()) << box;
@@ -99,6 +102,42 @@ TEST_F(FileTabTest, EveryChangeOfAnOptionMarksTheProject) {
         QTest::keyClick(child<QLineEdit>(*w, text), Qt::Key_A);
         EXPECT_TRUE(w->IsModified()) << text;
     }
+    w->setIsModified(false);
+    QTest::keyClick(child<QSpinBox>(*w, "txtDocumentsAtATime"), Qt::Key_Up);
+    EXPECT_TRUE(w->IsModified());
+}
+
+TEST_F(FileTabTest, TheEngineSettingsAreStoredAndShownAgain) {
+    {
+        auto w = openWindow();
+        auto* atATime = child<QSpinBox>(*w, "txtDocumentsAtATime");
+        EXPECT_EQ(atATime->value(), 0);
+        EXPECT_EQ(atATime->text(), QStringLiteral("All cores"));
+        EXPECT_EQ(atATime->maximum(), 64);
+        EXPECT_FALSE(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->isChecked());
+        child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->click();
+        atATime->setValue(6);
+        ASSERT_TRUE(w->SaveProject(qpath("engine.mfs")));
+    }
+    Application app;
+    ASSERT_EQ(LoadProjectFile(path("engine.mfs"), app), ProjectLoadOutcome::Loaded);
+    EXPECT_TRUE(app.CurrentProject().IgnoreOwnerFiles);
+    EXPECT_EQ(app.CurrentProject().DocumentsAtATime, 6);
+
+    auto w = openWindow(qpath("engine.mfs"));
+    EXPECT_TRUE(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->isChecked());
+    EXPECT_EQ(child<QSpinBox>(*w, "txtDocumentsAtATime")->value(), 6);
+    EXPECT_FALSE(w->IsModified());
+
+    // A project from before these settings shows their defaults.
+    PropertyBag old;
+    old.writeBoolean("BacKUpMode", true);
+    const auto bytes = encodeByteArrayFile(old.Contents());
+    tarnwick::testing::writeFile(path("old.mfs"), std::string(bytes.begin(), bytes.end()));
+    w->OpenProject(qpath("old.mfs"));
+    EXPECT_TRUE(child<QCheckBox>(*w, "chkBackUpMode")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->isChecked());
+    EXPECT_EQ(child<QSpinBox>(*w, "txtDocumentsAtATime")->value(), 0);
 }
 
 TEST_F(FileTabTest, HiddenSettingsAreStoredButNotShown) {

@@ -1,6 +1,7 @@
 // The window's texts from the language file and the language dialog.
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include "WindowFixture.h"
@@ -65,6 +66,10 @@ TEST_F(LanguageTest, SwitchWithoutAProjectFileRenamesTheUntitledProject) {
     EXPECT_EQ(child<QPushButton>(*w, "cmdAdd")->text(), QStringLiteral("&Hinzufügen"));
     EXPECT_EQ(child<QTabWidget>(*w, "SSTab1")->tabText(0), QStringLiteral("Ersetzungen"));
     EXPECT_EQ(child<QTabWidget>(*w, "SSTab1")->tabText(2), QStringLiteral("Option"));
+    EXPECT_EQ(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->text(),
+              QStringLiteral("Veraltete Besitzerdateien übergehen"));
+    EXPECT_EQ(child<QSpinBox>(*w, "txtDocumentsAtATime")->text(), QStringLiteral("Alle Kerne"));
+    EXPECT_TRUE(child<QSpinBox>(*w, "txtDocumentsAtATime")->toolTip().startsWith(QStringLiteral("Wie viele")));
 }
 
 TEST_F(LanguageTest, SwitchWithAProjectFileKeepsItsName) {

@@ -35,7 +35,8 @@ const char* const kSettingNames[] = {"BacKUpMode",
                                      "UpdateFileCadesBeforeSave",
                                      "VirsonOfMSWord",
                                      "LoadSearchFilePath",
-                                     "IgnoreOwnerFiles"};
+                                     "IgnoreOwnerFiles",
+                                     "DocumentsAtATime"};
 
 class ProjectFileTest : public ::testing::Test {
 protected:
@@ -62,6 +63,7 @@ protected:
         p.VirsonOfMSWord = u"Word 2002\t";
         p.LoadSearchFilePath = u"/srv/list.xls";
         p.IgnoreOwnerFiles = true;
+        p.DocumentsAtATime = 12;
     }
 
     // One row per flag, and one with every flag.
@@ -92,6 +94,7 @@ protected:
         EXPECT_EQ(a.VirsonOfMSWord, b.VirsonOfMSWord);
         EXPECT_EQ(a.LoadSearchFilePath, b.LoadSearchFilePath);
         EXPECT_EQ(a.IgnoreOwnerFiles, b.IgnoreOwnerFiles);
+        EXPECT_EQ(a.DocumentsAtATime, b.DocumentsAtATime);
     }
 
     // A file written from a bag built by hand (as another writer might).
@@ -325,6 +328,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const std::string&) {
                                       PropertyBag b;
                                       b.writeText("IsGrid", u"True");
+                                      return fileOf(b);
+                                  }},
+                      DamagedCase{"TextWhereANumberBelongs",
+                                  [](const std::string&) {
+                                      PropertyBag b;
+                                      b.writeText("DocumentsAtATime", u"4");
+                                      return fileOf(b);
+                                  }},
+                      DamagedCase{"NegativeDocumentsAtATime",
+                                  [](const std::string&) {
+                                      PropertyBag b;
+                                      b.writeInt32("DocumentsAtATime", -2);
                                       return fileOf(b);
                                   }},
                       DamagedCase{"NegativeCount",

@@ -10,6 +10,7 @@
 #include "app/Messages.h"
 #include "base/ErrorLog.h"
 #include "base/Utf.h"
+#include "model/SearchTypes.h"
 #include "run/FileSelection.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
@@ -428,6 +429,53 @@ TEST_F(RunTest, ARowStoppedByTheSearchTimeLimitFailsTheDocumentUnsaved) {
     EXPECT_NE(readPart(dir / "docs/b.docx", "word/document.xml").find("pear"), std::string::npos);
     EXPECT_NE(readFile(dir / "Errors.Log").find("in procedure SearchAndReplace11"), std::string::npos);
 }
+
+struct MissingLexiconCase {
+    const char* name;
+    const char* wordnetDir;  // under the test folder
+    const char* wordList;
+    const char* missingFile;
+    const char* package;
+};
+
+class MissingLexiconTest : public RunTest, public ::testing::WithParamInterface<MissingLexiconCase> {
+protected:
+    // A lexicon complete but for what the case leaves out.
+    void writeLexicon() {
+        for (const char* pos : {"noun", "verb", "adj", "adv"}) {
+            dir.write(std::string("lexicon/wordnet/") + pos + ".exc", "xs x\n");
+            dir.write(std::string("lexicon/wordnet/index.") + pos, "  licence\nx n 1\n");
+        }
+        dir.write("lexicon/words", "x\nxs\n");
+    }
+};
+
+TEST_P(MissingLexiconTest, AWordFormRowFailsTheDocumentAndNamesThePackage) {
+    writeLexicon();
+    const auto& c = GetParam();
+    testing::ScopedEnv wordnet("TARNWICK_WORDNET_DIR", (dir / c.wordnetDir).c_str());
+    testing::ScopedEnv wordList("TARNWICK_WORDLIST", (dir / c.wordList).c_str());
+    auto held = doc("a.docx", {{"apple sits"}});
+    const std::string heldBytes = readFile(held);
+    addRow("apple", "pear");
+    addRow("sit", "stand").SearchType = std::u16string(kFindAllWordForm);
+    run();
+
+    ASSERT_EQ(recorder.reports.size(), 2u);
+    EXPECT_TRUE(recorder.reports[0].failed);
+    const std::string reason = text::toUtf8(recorder.reports[0].reason);
+    EXPECT_NE(reason.find((dir / c.missingFile).string()), std::string::npos) << reason;
+    EXPECT_NE(reason.find(std::string("install the Debian package ") + c.package), std::string::npos) << reason;
+    // Not even the normal row's replacement is saved.
+    EXPECT_EQ(readFile(held), heldBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingLexiconTest,
+                         ::testing::Values(MissingLexiconCase{"WordNet", "no-wordnet", "lexicon/words",
+                                                              "no-wordnet/verb.exc", "wordnet-base"},
+                                           MissingLexiconCase{"WordList", "lexicon/wordnet", "no-words", "no-words",
+                                                              "wamerican"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunTest, FileTimesAreKeptToTheNanosecondWhenAsked) {
     auto a = doc("a.docx", {{"apple"}});

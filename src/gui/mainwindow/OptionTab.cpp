@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "gui/GuiText.h"
@@ -16,6 +17,8 @@ namespace tarnwick::gui {
 namespace {
 
 constexpr int kLabelColumn = 3900;
+// The spin box's range; 0 (its lowest) is shown as its special text.
+constexpr int kMostDocumentsAtATime = 64;
 
 template <class W>
 W* named(W* widget, const char* name) {
@@ -37,6 +40,7 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     mChkBackUpMode = named(new QCheckBox(tr("Bachup Mode")), "chkBackUpMode");
     mChkForceToSaveChanges = named(new QCheckBox(tr("Force Word To Save Changes")), "chkForceToSaveChanges");
     mChkForceToSaveChanges->hide();
+    mChkIgnoreOwnerFiles = named(new QCheckBox(tr("Ignore Stale Owner Files")), "chkIgnoreOwnerFiles");
 
     auto* lblPasswordOpen = named(new QLabel(tr("Password For Open")), "lblPasswordOpen");
     mTxtPasswordOpen = named(new QLineEdit, "txtPasswordOpen");
@@ -48,6 +52,14 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     }
     lblPasswordOpen->setBuddy(mTxtPasswordOpen);
     lblPasswordProtect->setBuddy(mTxtPasswordunprotext);
+
+    auto* lblDocumentsAtATime = named(new QLabel(tr("Documents Processed At A Time")), "lblDocumentsAtATime");
+    mTxtDocumentsAtATime = named(new QSpinBox, "txtDocumentsAtATime");
+    mTxtDocumentsAtATime->setRange(0, kMostDocumentsAtATime);
+    mTxtDocumentsAtATime->setSpecialValueText(tr("All cores"));
+    // As wide as the version box, wider when a language's text for 0 needs it.
+    mTxtDocumentsAtATime->setMinimumWidth(twips(1200));
+    lblDocumentsAtATime->setBuddy(mTxtDocumentsAtATime);
 
     auto* divide = named(new QFrame, "fraOptionDivide");
     divide->setFrameShape(QFrame::HLine);
@@ -98,21 +110,26 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(mChkRetainFileDates, 0, 0, 1, 2);
     layout->addWidget(mChkUpdateFieldCode, 1, 0, 1, 2);
     layout->addWidget(mChkBackUpMode, 2, 0, 1, 2);
-    layout->addWidget(mChkForceToSaveChanges, 3, 0, 1, 2);
-    layout->addWidget(lblPasswordOpen, 4, 0);
-    layout->addWidget(mTxtPasswordOpen, 4, 1, Qt::AlignLeft);
-    layout->addWidget(lblPasswordProtect, 5, 0);
-    layout->addWidget(mTxtPasswordunprotext, 5, 1, Qt::AlignLeft);
-    layout->addWidget(divide, 6, 0, 1, 3);
-    layout->addWidget(versionControl, 7, 0, 1, 3);
-    layout->addWidget(lblMSwordVerions, 8, 0);
-    layout->addWidget(mCboWordVersions, 8, 1);
+    layout->addWidget(mChkIgnoreOwnerFiles, 3, 0, 1, 2);
+    layout->addWidget(mChkForceToSaveChanges, 4, 0, 1, 2);
+    layout->addWidget(lblPasswordOpen, 5, 0);
+    layout->addWidget(mTxtPasswordOpen, 5, 1, Qt::AlignLeft);
+    layout->addWidget(lblPasswordProtect, 6, 0);
+    layout->addWidget(mTxtPasswordunprotext, 6, 1, Qt::AlignLeft);
+    layout->addWidget(lblDocumentsAtATime, 7, 0);
+    layout->addWidget(mTxtDocumentsAtATime, 7, 1, Qt::AlignLeft);
+    layout->addWidget(divide, 8, 0, 1, 3);
+    layout->addWidget(versionControl, 9, 0, 1, 3);
+    layout->addWidget(lblMSwordVerions, 10, 0);
+    layout->addWidget(mCboWordVersions, 10, 1);
     layout->setColumnStretch(2, 1);
-    layout->setRowStretch(9, 1);
+    layout->setRowStretch(11, 1);
     layout->setColumnMinimumWidth(0, twips(kLabelColumn));
 
-    for (QCheckBox* box : {mChkRetainFileDates, mChkUpdateFieldCode, mChkBackUpMode, mChkForceToSaveChanges})
+    for (QCheckBox* box :
+         {mChkRetainFileDates, mChkUpdateFieldCode, mChkBackUpMode, mChkForceToSaveChanges, mChkIgnoreOwnerFiles})
         connect(box, &QCheckBox::toggled, this, &OptionTab::modified);
+    connect(mTxtDocumentsAtATime, &QSpinBox::valueChanged, this, &OptionTab::modified);
     for (QLineEdit* text : {mTxtPasswordOpen, mTxtPasswordunprotext, mTxtRevisonProperty})
         connect(text, &QLineEdit::textChanged, this, &OptionTab::modified);
     // Typing into the version box is stored but marks nothing; choosing an item does.
@@ -125,6 +142,8 @@ void OptionTab::saveInto(clsProjectWord& project) const {
     project.UpdateFileCadesBeforeSave = mChkUpdateFieldCode->isChecked();
     project.BackUpMode = mChkBackUpMode->isChecked();
     project.ForceWordToSaveChanges = mChkForceToSaveChanges->isChecked();
+    project.IgnoreOwnerFiles = mChkIgnoreOwnerFiles->isChecked();
+    project.DocumentsAtATime = mTxtDocumentsAtATime->value();
     project.PasswordForOpen = u16(mTxtPasswordOpen->text());
     project.PasswordForUnprotect = u16(mTxtPasswordunprotext->text());
     project.RevisonDocPropertName = u16(mTxtRevisonProperty->text());
@@ -137,6 +156,9 @@ void OptionTab::showFrom(const clsProjectWord& project) {
     mChkUpdateFieldCode->setChecked(project.UpdateFileCadesBeforeSave);
     mChkBackUpMode->setChecked(project.BackUpMode);
     mChkForceToSaveChanges->setChecked(project.ForceWordToSaveChanges);
+    mChkIgnoreOwnerFiles->setChecked(project.IgnoreOwnerFiles);
+    // A hand-made project may ask for more than the box offers; the box shows its most.
+    mTxtDocumentsAtATime->setValue(project.DocumentsAtATime);
     mTxtPasswordOpen->setText(qs(project.PasswordForOpen));
     mTxtPasswordunprotext->setText(qs(project.PasswordForUnprotect));
     mTxtRevisonProperty->setText(qs(project.RevisonDocPropertName));

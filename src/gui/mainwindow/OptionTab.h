@@ -1,6 +1,7 @@
 #pragma once
 // The "Option" tab (pnlOptionMain): how documents are processed, their
-// passwords and the revision property. The Word-version list and the
+// passwords, the revision property, and the run settings of this program's
+// own engine (stale owner files, documents processed at a time). The Word-version list and the
 // "Force Word To Save Changes" box are kept in the project but not shown.
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace tarnwick::gui {
 
@@ -28,6 +30,8 @@ private:
     QCheckBox* mChkUpdateFieldCode = nullptr;
     QCheckBox* mChkBackUpMode = nullptr;
     QCheckBox* mChkForceToSaveChanges = nullptr;
+    QCheckBox* mChkIgnoreOwnerFiles = nullptr;
+    QSpinBox* mTxtDocumentsAtATime = nullptr;
     QLineEdit* mTxtPasswordOpen = nullptr;
     QLineEdit* mTxtPasswordunprotext = nullptr;
     QLineEdit* mTxtRevisonProperty = nullptr;

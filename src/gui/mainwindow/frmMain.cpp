@@ -201,6 +201,7 @@ void frmMain::watchHints() {
                              "chkForceToSaveChanges",
                              "chkRetainFileDates",
                              "chkUpdateFieldCode",
+                             "chkIgnoreOwnerFiles",
                              "chkIncludesubfolders",
                              "chkMatchCase",
                              "chkWholeWord",
@@ -219,6 +220,7 @@ void frmMain::watchHints() {
                              "txtStartFolder",
                              "txtPasswordOpen",
                              "txtPasswordunprotext",
+                             "txtDocumentsAtATime",
                              "optLoad(0)",
                              "optLoad(1)",
                              "vsflex"})

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -37,10 +38,12 @@ constexpr const char* kCaptioned[] = {
     "cmdStartSearching", "cmdStartReplacing", "cmdBrowse2", "cmdBrowse3", "btnFileName", "cmdAdd", "cmdDelete",
     // labels
     "lblISOVersion", "lblRevisionBy", "lblRevison", "lblPasswordProtect", "lblPasswordOpen", "lblMSwordVerions",
-    "lblSpreadsheettypes", "lblStartfolder", "lblSearchType", "lblSearchLocation", "lblDivide",
+    "lblSpreadsheettypes", "lblStartfolder", "lblSearchType", "lblSearchLocation", "lblDivide", "lblDocumentsAtATime",
     // check boxes
     "chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkForceToSaveChanges", "chkIncludesubfolders",
-    "chkMatchCase", "chkWholeWord", "chkFieldCodes", "chkFirstOnly"};
+    "chkMatchCase", "chkWholeWord", "chkFieldCodes", "chkFirstOnly", "chkIgnoreOwnerFiles",
+    // spin boxes: the caption is the text shown for their lowest value
+    "txtDocumentsAtATime"};
 
 constexpr const char* kHintOnly[] = {"txtRevisonProperty", "txtPasswordOpen", "txtPasswordunprotext", "txtStartFolder",
                                      "txtGetFileName",     "txtLoadsearch",   "cboversion",           "cboWordVersions",
@@ -58,6 +61,8 @@ void setCaption(QWidget* control, const QString& text) {
         button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
+    else if (auto* spin = qobject_cast<QSpinBox*>(control))
+        spin->setSpecialValueText(text);
 }
 
 }  // namespace

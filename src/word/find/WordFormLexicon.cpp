@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "word/EngineError.h"
 
@@ -23,12 +26,20 @@ const ExtraForm kExtraForms[] = {
     {WordFormLexicon::kNoun, "people", "person"},
 };
 
-std::string readWhole(const std::filesystem::path& path) {
+// Debian ships the lexicon's files in these packages; the message names the
+// one to install, since a missing file nearly always means a missing package.
+constexpr const char* kWordNetPackage = "wordnet-base";
+constexpr const char* kWordListPackage = "wamerican";
+
+[[noreturn]] void unreadable(const std::filesystem::path& path, const char* package) {
+    throw EngineError(kErrLexicon,
+                      "The word-form lexicon for \"Find All Word Form\" could not be loaded: cannot read \"" +
+                          path.string() + "\" (install the Debian package " + package + ")");
+}
+
+std::string readWhole(const std::filesystem::path& path, const char* package) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw EngineError(kErrLexicon,
-                          "The word-form lexicon could not be loaded: cannot read \"" + path.string() + "\"");
-    }
+    if (!in) unreadable(path, package);
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     std::string data;
@@ -37,10 +48,7 @@ std::string readWhole(const std::filesystem::path& path) {
         in.read(data.data(), static_cast<std::streamsize>(data.size()));
         data.resize(static_cast<size_t>(in.gcount()));
     }
-    if (ec || in.bad() || data.empty()) {
-        throw EngineError(kErrLexicon,
-                          "The word-form lexicon could not be loaded: cannot read \"" + path.string() + "\"");
-    }
+    if (ec || in.bad() || data.empty()) unreadable(path, package);
     return data;
 }
 
@@ -172,10 +180,16 @@ LexiconPaths LexiconPaths::fromEnvironment() {
 }
 
 const WordFormLexicon& WordFormLexicon::instance() {
-    // Loaded once per process; a failed load throws out of the initialiser,
-    // so the next call tries again.
-    static const std::unique_ptr<const WordFormLexicon> lexicon =
-        std::make_unique<const WordFormLexicon>(load(LexiconPaths::fromEnvironment()));
+    // Each set of files is loaded once and kept for the process, since matchers
+    // hold references into it. A failed load leaves nothing behind, so the next
+    // call tries again (the user may have installed the package meanwhile).
+    static std::mutex guard;
+    static std::map<std::pair<std::filesystem::path, std::filesystem::path>, std::unique_ptr<const WordFormLexicon>>
+        loaded;
+    const LexiconPaths paths = LexiconPaths::fromEnvironment();
+    const std::lock_guard lock(guard);
+    auto& lexicon = loaded[{paths.wordnetDir, paths.wordList}];
+    if (!lexicon) lexicon = std::make_unique<const WordFormLexicon>(load(paths));
     return *lexicon;
 }
 
@@ -190,7 +204,7 @@ bool WordFormLexicon::isLemma(Pos pos, std::string_view w) const {
 WordFormLexicon WordFormLexicon::load(const LexiconPaths& paths) {
     WordFormLexicon lex;
     for (int pos = 0; pos < kPosCount; ++pos) {
-        std::string exc = readWhole(paths.wordnetDir / (std::string(kPosNames[pos]) + ".exc"));
+        std::string exc = readWhole(paths.wordnetDir / (std::string(kPosNames[pos]) + ".exc"), kWordNetPackage);
         forEachLine(exc, [&](std::string_view line) {
             size_t sp = line.find(' ');
             if (sp == std::string_view::npos) return;
@@ -207,8 +221,8 @@ WordFormLexicon WordFormLexicon::load(const LexiconPaths& paths) {
                 at = next + 1;
             }
         });
-        const std::string& index = *lex.mData.emplace_back(
-            std::make_unique<std::string>(readWhole(paths.wordnetDir / ("index." + std::string(kPosNames[pos])))));
+        const std::string& index = *lex.mData.emplace_back(std::make_unique<std::string>(
+            readWhole(paths.wordnetDir / ("index." + std::string(kPosNames[pos])), kWordNetPackage)));
         forEachLine(index, [&](std::string_view line) {
             if (line.empty() || line[0] == ' ') return;  // the licence header
             lex.mLemmas[pos].push_back(line.substr(0, line.find(' ')));
@@ -221,7 +235,8 @@ WordFormLexicon WordFormLexicon::load(const LexiconPaths& paths) {
         lex.mBasesOfForm[e.pos][e.form].push_back(e.base);
         lex.mFormsOfBase[e.pos][e.base].push_back(e.form);
     }
-    const std::string& words = *lex.mData.emplace_back(std::make_unique<std::string>(readWhole(paths.wordList)));
+    const std::string& words =
+        *lex.mData.emplace_back(std::make_unique<std::string>(readWhole(paths.wordList, kWordListPackage)));
     lex.mWords.reserve(words.size() / 8);
     forEachLine(words, [&](std::string_view line) {
         // Proper names (capitalised) and possessives are no inflected forms.

@@ -53,8 +53,10 @@ class WordFormLexicon {
 public:
     enum Pos { kVerb, kNoun, kAdj, kAdv, kPosCount };
 
-    // The process-wide lexicon, loaded on first use. Throws EngineError
-    // (kErrLexicon) when its files cannot be read; a later call tries again.
+    // The process-wide lexicon of the files LexiconPaths::fromEnvironment
+    // names, loaded on first use. Throws EngineError (kErrLexicon), naming the
+    // file and the Debian package that provides it, when a file cannot be
+    // read; a later call tries again.
     static const WordFormLexicon& instance();
     // Loads a lexicon from the given files; throws EngineError (kErrLexicon).
     static WordFormLexicon load(const LexiconPaths& paths);
