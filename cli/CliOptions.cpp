@@ -119,11 +119,4 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     return result;
 }
 
-unsigned documentsAtATime(unsigned jobsOption, int32_t projectValue, unsigned cores) {
-    if (jobsOption) return jobsOption;
-    // A hand-made project may hold any number; it gets no more than --jobs could ask for.
-    if (projectValue > 0) return std::min(static_cast<unsigned>(projectValue), kMaxJobs);
-    return std::max(1u, cores);
-}
-
 }  // namespace tarnwick::cli

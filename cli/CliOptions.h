@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "run/ParallelRun.h"
+
 namespace tarnwick::cli {
 
 struct CliOptions {
@@ -40,11 +42,7 @@ struct ParseResult {
 ParseResult parseOptions(const std::vector<std::string>& args);
 const char* usageText();
 
-// The most documents --jobs may ask for at once.
-constexpr unsigned kMaxJobs = 1024;
-
-// How many documents a run works on at once: --jobs when given, else the
-// project's own number, else (0) one per core the machine reports.
-unsigned documentsAtATime(unsigned jobsOption, int32_t projectValue, unsigned cores);
+// The most documents --jobs may ask for at once is the run's own bound.
+using tarnwick::kMaxJobs;
 
 }  // namespace tarnwick::cli

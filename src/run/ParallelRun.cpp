@@ -166,4 +166,11 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
     return result;
 }
 
+unsigned documentsAtATime(unsigned requested, int32_t projectValue, unsigned cores) {
+    if (requested) return std::min(requested, kMaxJobs);
+    // A hand-made project may hold any number; it gets no more than a request could ask for.
+    if (projectValue > 0) return std::min(static_cast<unsigned>(projectValue), kMaxJobs);
+    return std::max(1u, std::min(cores, kMaxJobs));
+}
+
 }  // namespace tarnwick

@@ -16,6 +16,14 @@ class Application;
 class Entries;
 class Messages;
 
+// The most documents a run processes at a time.
+constexpr unsigned kMaxJobs = 1024;
+
+// How many documents a run processes at a time: an explicit request (the
+// command line's --jobs; 0 = none) first, then the project's value (0 = not
+// set), then one per core, and never fewer than one.
+unsigned documentsAtATime(unsigned requested, int32_t projectValue, unsigned cores);
+
 struct ParallelRunOptions {
     unsigned jobs = 1;
     bool searchOnly = false;

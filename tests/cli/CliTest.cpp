@@ -292,7 +292,7 @@ TEST(CliJobs, JobsOptionOverridesTheProjectWhichOverridesTheCores) {
         {0, 1 << 30, 8, cli::kMaxJobs},  // a hand-made project cannot exceed --jobs's limit
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cli::documentsAtATime(c.jobsOption, c.projectValue, c.cores), c.expected)
+        EXPECT_EQ(documentsAtATime(c.jobsOption, c.projectValue, c.cores), c.expected)
             << c.jobsOption << " " << c.projectValue << " " << c.cores;
 }
 

@@ -135,7 +135,8 @@ bool frmMain::startRun() {
     run->messages = std::make_unique<UiThreadMessages>(mMessages, this);
 
     ParallelRunOptions options;
-    options.jobs = mRunJobs > 0 ? mRunJobs : std::max(1u, std::thread::hardware_concurrency());
+    options.jobs =
+        documentsAtATime(mRunJobs, run->project.CurrentProject().DocumentsAtATime, std::thread::hardware_concurrency());
     options.searchOnly = gSearchOnly;
     const bool scanFolder = run->project.CurrentProject().IsScanFolder;
     Run* state = run.get();
