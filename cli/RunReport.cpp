@@ -4,33 +4,10 @@
 #include <cstdio>
 
 #include "base/Utf.h"
+#include "run/Places.h"
 
 namespace tarnwick::cli {
 namespace {
-
-struct Counter {
-    int32_t clsCounts::*member;
-    const char* name;
-    const char16_t* label;
-};
-
-// The counters in their declared order, with their names.
-constexpr Counter kDeclared[] = {
-    {&clsCounts::BodyCount, "BodyCount", u" (Body) : "},
-    {&clsCounts::HeaderCount, "HeaderCount", u" (Header) : "},
-    {&clsCounts::FooterCount, "FooterCount", u" (Footer) : "},
-    {&clsCounts::HyperlinkAddressCount, "HyperlinkAddressCount", u" (HyperLinkAdresses) : "},
-    {&clsCounts::SubDocumentCount, "SubDocumentCount", u" (Subdocument Name) : "},
-    {&clsCounts::ShapeTextCount, "ShapeTextCount", u" (Shape And Textboxes) : "},
-    {&clsCounts::InlineShapeTextCount, "InlineShapeTextCount", u" (Inline Shape And Textboxes) : "},
-    {&clsCounts::BuiltinPropertyCount, "BuiltinPropertyCount", u" (Built in Properties) : "},
-    {&clsCounts::CustomPropertyCount, "CustomPropertyCount", u" (Custom Properties) : "},
-    {&clsCounts::BookMarkNameCount, "BookMarkNameCount", u" (Bookmarks Name) : "},
-    {&clsCounts::DropdownCount, "DropdownCount", u" (Dropdown Choices) : "},
-    {&clsCounts::FieldCodesCount, "FieldCodesCount", u" (Field Code) : "},
-};
-// The order in which the results window lists a row's places (indexes into kDeclared).
-constexpr int kWindowOrder[] = {0, 1, 2, 5, 6, 3, 9, 7, 8, 10, 4, 11};
 
 std::string utf8(std::u16string_view s) {
     return text::toUtf8(s);
@@ -69,7 +46,7 @@ int64_t RunReport::changeCount() const {
     for (const auto& d : mDocuments) {
         if (d.failed || !d.changed) continue;
         for (const auto& [row, c] : d.counts) {
-            for (const auto& k : kDeclared) n += std::max(0, c.*k.member);
+            for (const Place& place : kPlaces) n += std::max(0, c.*place.member);
         }
     }
     return n;
@@ -88,11 +65,8 @@ std::string RunReport::text() const {
         if (d.failed || !d.changed) continue;
         out += utf8(d.path) + " - At least 1 occurrence(s) found \n";
         for (const auto& [row, c] : d.counts) {
-            for (int i : kWindowOrder) {
-                const Counter& k = kDeclared[i];
-                if (c.*k.member > 0)
-                    out += "\t" + utf8(findOf(row)) + utf8(k.label) + std::to_string(c.*k.member) + "\n";
-            }
+            for (const PlaceLine& line : placeLinesOf(c))
+                out += "\t" + utf8(findOf(row)) + utf8(line.label) + std::to_string(line.count) + "\n";
         }
     }
     for (const auto& d : mDocuments) {
@@ -168,12 +142,13 @@ std::string RunReport::json() const {
         bool firstLine = true;
         if (!d.failed) {
             for (const auto& [row, c] : d.counts) {
-                for (const Counter& k : kDeclared) {
-                    if (c.*k.member <= 0) continue;
+                for (const Place& place : kPlaces) {
+                    if (c.*place.member <= 0) continue;
                     if (!firstLine) out += ", ";
                     firstLine = false;
                     out += "{\"row\": " + std::to_string(row + 1) + ", \"find\": " + jsonString(findOf(row)) +
-                           ", \"place\": \"" + k.name + "\", \"count\": " + std::to_string(c.*k.member) + "}";
+                           ", \"place\": \"" + std::string(place.jsonName) +
+                           "\", \"count\": " + std::to_string(c.*place.member) + "}";
                 }
             }
         }

@@ -1,15 +1,19 @@
-// Renders the windows into PNG files for the README and for review:
+// Renders the windows into PNG files for the README and for review (the
+// processing window during and after a run over a scratch folder):
 //   tarnwick-screenshots <folder> [language file, default English.lng]
 // The windows show a small example project; nothing of the user's settings
 // is read or written (a throw-away settings file and program folder).
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 
 #include "app/Application.h"
 #include "base/Paths.h"
@@ -19,6 +23,7 @@
 #include "gui/frmChangeLanguage.h"
 #include "gui/mainwindow/ReplacementTab.h"
 #include "gui/mainwindow/frmMain.h"
+#include "gui/results/frmProcessingDocuments.h"
 
 namespace {
 
@@ -43,6 +48,58 @@ bool save(QWidget& widget, const QDir& folder, const char* name) {
     return widget.grab().save(folder.filePath(QLatin1String(name)));
 }
 
+// The real message boxes, except that the run's confirmation is answered Yes.
+class ConfirmingDialogs : public QtDialogs {
+public:
+    Answer message(QWidget* parent, int number, Icon icon, Buttons buttons,
+                   const std::vector<std::u16string>& args = {}) override {
+        if (number == 1001) return Answer::Yes;
+        return QtDialogs::message(parent, number, icon, buttons, args);
+    }
+};
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A folder of plain-text documents: some with occurrences, some without, and
+// one listed name that no longer leads to a file, so all three trees fill.
+void writeExampleDocuments(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    for (int i = 1; i <= 60; ++i) {
+        const std::string name = "letter-" + std::to_string(100 + i) + ".txt";
+        writeText(folder / name, i % 3 == 0 ? "Dear Ann, thank you.\n"
+                                            : "Acme Ltd wrote in 2024 about the colour of the colour chart.\n");
+    }
+    std::filesystem::create_symlink(folder / "moved-away.txt", folder / "invoice-2024.txt");
+}
+
+// Runs the list over the folder and saves the processing window once when
+// the run is half done and once when it has ended.
+bool saveRun(frmMain& window, const std::filesystem::path& documents, const QDir& out) {
+    window.findChild<QLineEdit*>(QStringLiteral("txtStartFolder"))->setText(qs(documents));
+    auto* types = window.findChild<QComboBox*>(QStringLiteral("cboFileTypes"));
+    types->setCurrentIndex(types->findText(QStringLiteral("*.txt;*.ans;*.asc")));
+    window.setRunJobs(1);
+    bool ok = true;
+    bool during = false;
+    QEventLoop ended;
+    QObject::connect(&window, &frmMain::runEnded, &ended, &QEventLoop::quit);
+    window.cmdStartReplacing_Click();
+    frmProcessingDocuments* processing = window.processingWindow();
+    if (!processing || !window.isRunning()) return false;
+    processing->resize(560, 520);
+    auto* bar = processing->findChild<QProgressBar*>(QStringLiteral("pgbar1"));
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (during || value < bar->maximum() / 2) return;
+        during = true;
+        ok = save(*processing, out, "processing-during-run.png") && ok;
+    });
+    ended.exec();
+    QApplication::processEvents();
+    return save(*processing, out, "processing-after-run.png") && during && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,9 +118,10 @@ int main(int argc, char** argv) {
     std::filesystem::copy(shipped / "languages", folder / "Languages", std::filesystem::copy_options::recursive);
     setProgramFolder(folder);
     gLanguageFile = argc > 2 ? argv[2] : "English.lng";
+    writeExampleDocuments(folder / "letters");
 
     SettingsStore settings(scratch.filePath(QStringLiteral("settings.ini")));
-    QtDialogs dialogs;
+    ConfirmingDialogs dialogs;
     frmMain window(dialogs, settings);
     window.resize(1024, 640);
     window.show();
@@ -85,6 +143,8 @@ int main(int argc, char** argv) {
     language.show();
     QApplication::processEvents();
     ok = save(language, out, "language-dialog.png") && ok;
+    language.close();
+    ok = saveRun(window, folder / "letters", out) && ok;
     // Nothing of the example is kept.
     window.setIsModified(false);
     return ok ? 0 : 1;

@@ -10,16 +10,19 @@
 
 namespace tarnwick {
 
-enum class Answer { Ok, Yes, No, Cancel };
-enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+enum class Answer { Ok, Yes, No, Cancel, Help };
+// YesNoHelp: Help asks for the help on the question; the caller shows it and
+// asks again, so Help never counts as a choice.
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel, YesNoHelp };
 
 // The answer when nobody can be asked: the one that changes nothing
-// (OK for a plain message, No or Cancel for a question).
+// (OK for a plain message, No or Cancel for a question; never Help).
 inline Answer safeAnswer(Buttons buttons) {
     switch (buttons) {
         case Buttons::Ok:
             return Answer::Ok;
         case Buttons::YesNo:
+        case Buttons::YesNoHelp:
             return Answer::No;
         case Buttons::YesNoCancel:
         case Buttons::OkCancel:

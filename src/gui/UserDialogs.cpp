@@ -38,6 +38,8 @@ QMessageBox::StandardButtons boxButtons(Buttons buttons) {
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         case Buttons::OkCancel:
             return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNoHelp:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Help;
     }
     return QMessageBox::Ok;
 }
@@ -52,6 +54,8 @@ Answer answerOf(int button, Buttons buttons) {
             return Answer::No;
         case QMessageBox::Cancel:
             return Answer::Cancel;
+        case QMessageBox::Help:
+            return buttons == Buttons::YesNoHelp ? Answer::Help : safeAnswer(buttons);
         default:
             return safeAnswer(buttons);
     }

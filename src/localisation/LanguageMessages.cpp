@@ -14,6 +14,7 @@ const char* prompt(Buttons buttons) {
         case Buttons::Ok:
             return "";
         case Buttons::YesNo:
+        case Buttons::YesNoHelp:  // no help to show on a terminal: a plain yes-or-no question
             return " [y/n] ";
         case Buttons::YesNoCancel:
             return " [y/n/c] ";

@@ -1,33 +1,21 @@
 #include "run/ReportEvent.h"
 
+#include "run/Places.h"
+
 namespace tarnwick {
 
 bool anyFound(const clsCounts& c) {
-    for (int32_t n : {c.BodyCount, c.HeaderCount, c.FooterCount, c.HyperlinkAddressCount, c.SubDocumentCount,
-                      c.ShapeTextCount, c.InlineShapeTextCount, c.BuiltinPropertyCount, c.CustomPropertyCount,
-                      c.BookMarkNameCount, c.DropdownCount, c.FieldCodesCount})
-        if (n > 0) return true;
+    for (const Place& place : kPlaces)
+        if (c.*place.member > 0) return true;
     return false;
 }
 
 std::vector<PlaceLine> placeLinesOf(const clsCounts& c) {
-    const PlaceLine all[] = {
-        {u" (Body) : ", c.BodyCount},
-        {u" (Header) : ", c.HeaderCount},
-        {u" (Footer) : ", c.FooterCount},
-        {u" (Shape And Textboxes) : ", c.ShapeTextCount},
-        {u" (Inline Shape And Textboxes) : ", c.InlineShapeTextCount},
-        {u" (HyperLinkAdresses) : ", c.HyperlinkAddressCount},
-        {u" (Bookmarks Name) : ", c.BookMarkNameCount},
-        {u" (Built in Properties) : ", c.BuiltinPropertyCount},
-        {u" (Custom Properties) : ", c.CustomPropertyCount},
-        {u" (Dropdown Choices) : ", c.DropdownCount},
-        {u" (Subdocument Name) : ", c.SubDocumentCount},
-        {u" (Field Code) : ", c.FieldCodesCount},
-    };
     std::vector<PlaceLine> lines;
-    for (const auto& line : all)
-        if (line.count > 0) lines.push_back(line);
+    for (int i : kResultsOrder) {
+        const Place& place = kPlaces[i];
+        if (c.*place.member > 0) lines.push_back({place.label, c.*place.member});
+    }
     return lines;
 }
 

@@ -8,7 +8,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <deque>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "WindowFixture.h"
@@ -157,26 +159,38 @@ TEST_F(RunTest, AFolderWithoutDocumentsEndsInTheFinalState) {
 // to the control named; no run starts.
 TEST_F(RunTest, ChecksStopARunBeforeItStarts) {
     const auto aFile = mDocs.write("list.txt", "x");
+    // rowsFrom: the rows come from a list file of that name instead of the grid;
+    // names: the documents are those named in a text file instead of a folder's.
     struct Case {
         const char* name;
         QString folder;
         bool emptyGrid;
         int message;
+        int tab;
+        std::optional<QString> rowsFrom = std::nullopt;
+        std::optional<QString> names = std::nullopt;
     };
     const Case cases[] = {
-        {"empty grid", qs(mDocs.path()), true, 1012},
-        {"no start folder", QString(), false, 1014},
-        {"blank start folder", QStringLiteral("   "), false, 1013},
-        {"missing start folder", qs(mDocs / "nowhere"), false, 1013},
-        {"start folder is a file", qs(aFile), false, 1037},
+        {"empty grid", qs(mDocs.path()), true, 1012, 0},
+        {"no start folder", QString(), false, 1014, 1},
+        {"blank start folder", QStringLiteral("   "), false, 1013, 1},
+        {"missing start folder", qs(mDocs / "nowhere"), false, 1013, 1},
+        {"start folder is a file", qs(aFile), false, 1037, 1},
+        {"list file not named", qs(mDocs.path()), false, 1011, 0, QString()},
+        {"file of names not named", qs(mDocs.path()), false, 1011, 1, std::nullopt, QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window = openWindow();
         child<QAbstractButton>(*window, "optLoad(1)")->setChecked(true);
         if (!c.emptyGrid) add(*window, QStringLiteral("Smith"));
-        child<QAbstractButton>(*window, "optFileProcess(0)")->setChecked(true);
+        if (c.rowsFrom) {
+            child<QAbstractButton>(*window, "optLoad(0)")->setChecked(true);
+            child<QLineEdit>(*window, "txtLoadsearch")->setText(*c.rowsFrom);
+        }
+        child<QAbstractButton>(*window, c.names ? "optFileProcess(1)" : "optFileProcess(0)")->setChecked(true);
         child<QLineEdit>(*window, "txtStartFolder")->setText(c.folder);
+        if (c.names) child<QLineEdit>(*window, "txtGetFileName")->setText(*c.names);
         child<QTabWidget>(*window, "SSTab1")->setCurrentIndex(0);
         dialogs.shown.clear();
 
@@ -184,8 +198,110 @@ TEST_F(RunTest, ChecksStopARunBeforeItStarts) {
 
         EXPECT_EQ(dialogs.numbers(), std::vector<int>{c.message});
         EXPECT_TRUE(startButtonsEnabled());
-        EXPECT_EQ(child<QTabWidget>(*window, "SSTab1")->currentIndex(), c.emptyGrid ? 0 : 1);
+        EXPECT_EQ(child<QTabWidget>(*window, "SSTab1")->currentIndex(), c.tab);
     }
+}
+
+// A list file that holds only its headings passes the checks but gives no
+// rows to run with: the run is refused after the confirmation.
+TEST_F(RunTest, AnEmptyListFileStartsNoRun) {
+    const auto file = doc("a.docx", "Smith");
+    const std::string before = readFile(file);
+    auto empty = openWindow();
+    child<QAbstractButton>(*empty, "optLoad(1)")->setChecked(true);
+    dialogs.files.push_back(qs(mDocs / "rows.csv"));
+    empty->mnuExportList_Click();
+    ASSERT_TRUE(std::filesystem::exists(mDocs / "rows.csv"));
+    child<QAbstractButton>(*window, "optLoad(0)")->setChecked(true);
+    child<QLineEdit>(*window, "txtLoadsearch")->setText(qs(mDocs / "rows.csv"));
+    dialogs.shown.clear();
+    dialogs.answers = {Answer::Yes};
+
+    runBy("cmdStartReplacing");
+
+    EXPECT_EQ(dialogs.numbers(), (std::vector<int>{1001, 1003}));
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_TRUE(startButtonsEnabled());
+    EXPECT_FALSE(window->processingWindow()->isVisible());
+    EXPECT_EQ(readFile(file), before);
+}
+
+// Help on the confirmation shows the help and asks again; only Yes runs.
+TEST_F(RunTest, HelpOnTheConfirmationAsksAgainAndNeverStartsTheRun) {
+    const auto file = doc("a.docx", "Smith");
+    const std::string before = readFile(file);
+    struct Case {
+        const char* name;
+        std::deque<Answer> answers;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"help, then no", {Answer::Help, Answer::No}, false},
+        {"help twice, then yes", {Answer::Help, Answer::Help, Answer::Yes}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        dialogs.answers = c.answers;
+
+        runBy("cmdStartReplacing");
+
+        EXPECT_EQ(dialogs.numbers(), std::vector<int>(c.answers.size(), 1001));
+        EXPECT_EQ(dialogs.shown.at(0).buttons, Buttons::YesNoHelp);
+        EXPECT_EQ(readFile(file) != before, c.runs);
+        EXPECT_EQ(window->processingWindow()->isVisible(), c.runs);
+    }
+    EXPECT_EQ(visibleText(readPart(file, "word/document.xml")), "Jones");
+}
+
+// Reports reach the window through its event loop, which keeps serving
+// everything else between them: a timer ticks between the first and the
+// last report of a run over a few hundred small documents.
+TEST_F(RunTest, TheEventLoopIsServedBetweenReports) {
+    for (int i = 0; i < 300; ++i) doc("d" + std::to_string(1000 + i) + ".docx", "Smith");
+    window->setRunJobs(2);
+    dialogs.answers = {Answer::Yes};
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    QSignalSpy ended(window.get(), &frmMain::runEnded);
+    QTest::mouseClick(child<QPushButton>(*window, "cmdStartReplacing"), Qt::LeftButton);
+    ASSERT_TRUE(window->isRunning());
+    // Reports are handed over through the event loop, so none has been filed yet.
+    std::vector<int> ticksAtReports;
+    QObject::connect(child<QProgressBar>(*window->processingWindow(), "pgbar1"), &QProgressBar::valueChanged,
+                     [&] { ticksAtReports.push_back(ticks); });
+    ASSERT_TRUE(ended.wait(60000));
+
+    ASSERT_GE(ticksAtReports.size(), 2u);
+    EXPECT_GT(ticksAtReports.back(), ticksAtReports.front());
+    EXPECT_EQ(window->processingWindow()->ChangedFileCount, 300);
+}
+
+// A processing window shrunk far below its layout's size lays out without
+// a failure, during a run and after it.
+TEST_F(RunTest, AVerySmallProcessingWindowRaisesNoError) {
+    for (int i = 0; i < 20; ++i) doc("d" + std::to_string(i) + ".docx", "Smith");
+    dialogs.answers = {Answer::Yes};
+    QSignalSpy ended(window.get(), &frmMain::runEnded);
+    QTest::mouseClick(child<QPushButton>(*window, "cmdStartReplacing"), Qt::LeftButton);
+    auto& processing = *window->processingWindow();
+    processing.resize(50, 50);
+    QCoreApplication::processEvents();
+    if (window->isRunning()) {
+        ASSERT_TRUE(ended.wait(60000));
+    }
+    processing.resize(1, 1);
+    QCoreApplication::processEvents();
+    processing.resize(50, 50);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(processing.isVisible());
+    EXPECT_EQ(processing.ChangedFileCount, 20);
+    EXPECT_TRUE(dialogs.plainTexts.empty());
+    EXPECT_FALSE(std::filesystem::exists(errorLogPath()));
 }
 
 TEST_F(RunTest, StopEndsTheRunBetweenDocumentsAndTheWindowKeepsBeingServed) {

@@ -100,7 +100,12 @@ void frmMain::cmdStartReplacing_Click() {
         log.step(50);
         SaveProject();
         log.step(60);
-        if (mDialogs.message(this, 1001, Icon::Warning, Buttons::YesNo) != Answer::Yes) {
+        Answer answer = Answer::Help;
+        while (answer == Answer::Help) {
+            answer = mDialogs.message(this, 1001, Icon::Warning, Buttons::YesNoHelp);
+            if (answer == Answer::Help) mnuHelp1_Click();
+        }
+        if (answer != Answer::Yes) {
             setStartButtonsEnabled(true);
             return;
         }
