@@ -71,7 +71,8 @@ void writeExampleDocuments(const std::filesystem::path& folder) {
         writeText(folder / name, i % 3 == 0 ? "Dear Ann, thank you.\n"
                                             : "Acme Ltd wrote in 2024 about the colour of the colour chart.\n");
     }
-    std::filesystem::create_symlink(folder / "moved-away.txt", folder / "invoice-2024.txt");
+    // Not text at all: the run reports it as failed and leaves it as it is.
+    writeText(folder / "invoice-2024.txt", std::string("PK\x03\x04", 4) + std::string(64, '\0'));
 }
 
 // Runs the list over the folder and saves the processing window once when
@@ -97,7 +98,16 @@ bool saveRun(frmMain& window, const std::filesystem::path& documents, const QDir
     });
     ended.exec();
     QApplication::processEvents();
-    return save(*processing, out, "processing-after-run.png") && during && ok;
+    ok = save(*processing, out, "processing-after-run.png") && during && ok;
+    // The trees of the ended run: its changed documents (expanded to their
+    // place lines) and its failed ones.
+    auto* tabs = processing->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    ok = save(*processing, out, "processing-changed.png") && ok;
+    tabs->setCurrentIndex(3);
+    QApplication::processEvents();
+    return save(*processing, out, "processing-errors.png") && ok;
 }
 
 }  // namespace
