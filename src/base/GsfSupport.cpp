@@ -35,7 +35,11 @@ void ensureGsfReady() {
         // Damaged input makes libgsf warn, and misuse on it makes GObject complain; debugging output stays as it was.
         const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
                                                         G_LOG_LEVEL_MESSAGE | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
-        for (const char* domain : {"libgsf", "GLib-GObject"}) g_log_set_handler(domain, levels, logToErrorLog, nullptr);
+        // libgsf logs under one domain per module ("libgsf:msole" for compound
+        // files), and some of its modules under none (nullptr).
+        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:open_pkg", "libgsf:tar", "libgsf:zip",
+                                   "GLib-GObject", (const char*)nullptr})
+            g_log_set_handler(domain, levels, logToErrorLog, nullptr);
         gsf_init();
         g_type_ensure(GSF_INPUT_MEMORY_TYPE);
         g_type_ensure(GSF_INPUT_STDIO_TYPE);

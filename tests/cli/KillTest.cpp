@@ -24,7 +24,9 @@ using testing::CliResult;
 using testing::readFile;
 using testing::TempFolder;
 
-constexpr int kDocuments = 200;
+// Enough documents that a run outlasts the moment a test stops it, also on
+// an idle machine where small documents go by at a thousand a second.
+constexpr int kDocuments = 1000;
 
 class StoppedRunTest : public ::testing::Test {
 protected:
