@@ -80,6 +80,12 @@ frmMain::frmMain(UserDialogs& dialogs, SettingsStore& settings, const QString& c
 
 frmMain::~frmMain() {
     stopRunBeforeEnding();
+    // An open cell editor commits its text when the window loses the focus
+    // on closing. That must happen while the list it writes to still exists:
+    // QWidget's own destructor would close the window after this class's
+    // members (the list among them) are gone.
+    hide();
+    delete takeCentralWidget();
 }
 
 void frmMain::buildMenus() {
