@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "gui/GuiText.h"
+#include "gui/Named.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/Twips.h"
 #include "run/FileSelection.h"
@@ -22,12 +23,6 @@ namespace tarnwick::gui {
 namespace {
 
 constexpr const char* kWindow = "frmMain";
-
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 }  // namespace
 

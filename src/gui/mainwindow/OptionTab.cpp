@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gui/GuiText.h"
+#include "gui/Named.h"
 #include "gui/mainwindow/Twips.h"
 
 namespace tarnwick::gui {
@@ -19,12 +20,6 @@ namespace {
 constexpr int kLabelColumn = 3900;
 // The spin box's range; 0 (its lowest) is shown as its special text.
 constexpr int kMostDocumentsAtATime = 64;
-
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "gui/GuiText.h"
+#include "gui/Named.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/GridColumns.h"
 #include "gui/mainwindow/Twips.h"
@@ -26,12 +27,6 @@ namespace tarnwick::gui {
 namespace {
 
 constexpr const char* kWindow = "frmMain";
-
-template <class W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 }  // namespace
 
