@@ -8,6 +8,7 @@
 #include "word/Range.h"
 #include "word/find/Matcher.h"
 #include "word/find/SearchTimeBudget.h"
+#include "word/find/TextObjects.h"
 #include "word/story/Story.h"
 
 namespace tarnwick::word {
@@ -119,6 +120,14 @@ bool Find::Execute(int Replace) {
     find::SearchTimeBudget::Call timed = budget.enter(mText);
     const Matcher& m = matcher();
     mMatcher->setTimeBudget(&budget);
+    // The scan below may hand the matcher a copy of the text whose positions
+    // are shifted against the story's; `objects` follows that shift.
+    find::TextObjects objects(&story.objects());
+    mMatcher->setObjects(&objects);
+    struct Unset {
+        Matcher& m;
+        ~Unset() { m.setObjects(nullptr); }
+    } unset{*mMatcher};
     const std::u16string& text = story.text();
     auto len = static_cast<uint32_t>(text.size());
     auto start = static_cast<uint32_t>(range.Start()), end = static_cast<uint32_t>(range.End());
@@ -176,6 +185,7 @@ bool Find::Execute(int Replace) {
                     std::u16string repl;
                     if (replacedLength >= context && pos >= context) {
                         std::copy(tail.begin(), tail.end(), work.begin() + static_cast<std::ptrdiff_t>(pos - context));
+                        objects.setShift(0);
                         hit = m.find(work, pos, b);
                         if (hit && hit->length > 0) repl = m.replacement(work, *hit, mReplacement.Text());
                     } else {
@@ -183,6 +193,7 @@ bool Find::Execute(int Replace) {
                         std::u16string near = tail;
                         near.append(text, pos, std::u16string::npos);
                         const size_t lead = tail.size();  // near[lead] is text[pos]
+                        objects.setShift(static_cast<int64_t>(lead) - static_cast<int64_t>(pos));
                         hit = m.find(near, lead, b - pos + lead);
                         if (hit && hit->length > 0) repl = m.replacement(near, *hit, mReplacement.Text());
                         if (hit) {
@@ -213,6 +224,7 @@ bool Find::Execute(int Replace) {
                 while (true) {
                     size_t wEnd = static_cast<size_t>(b + delta);
                     if (pos >= wEnd) break;
+                    objects.setShift(delta);
                     std::optional<Match> hit = m.find(work, pos, wEnd);
                     if (!hit) break;
                     if (hit->length == 0) {

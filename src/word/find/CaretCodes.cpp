@@ -79,13 +79,26 @@ char32_t readCharCode(std::u16string_view text, size_t& pos, const char* where) 
     return value;
 }
 
+namespace {
+
+// Character 12 stands for a page break and a section break alike.
+FindElement charElement(char32_t c) {
+    if (c == u'\f') return {FindElement::AnyBreak, 0};
+    return {FindElement::Char, c};
+}
+
+}  // namespace
+
 std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
     std::vector<FindElement> out;
     for (size_t i = 0; i < findText.size();) {
         if (findText[i] != u'^') {
             size_t len = 0;
             char32_t c = codePointAt(findText, i, findText.size(), len);
-            out.push_back({FindElement::Char, c});
+            if (c == u'"' || c == u'\'')
+                out.push_back({FindElement::Quote, c});
+            else
+                out.push_back(charElement(c));
             i += len;
             continue;
         }
@@ -93,6 +106,10 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
         if (i + 1 >= findText.size()) badCode(findText, caret, "Find What");
         char16_t code = findText[i + 1];
         i += 2;
+        if (code == u'm') {
+            out.push_back({FindElement::PageBreak, 0});
+            continue;
+        }
         if (char32_t c = controlFromCode(code)) {
             out.push_back({FindElement::Char, c});
             continue;
@@ -110,22 +127,23 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
             case u'w':
                 out.push_back({FindElement::WhiteRun, 0});
                 continue;
-            // A section break shows in the text as the page-break character.
             case u'b':
-                out.push_back({FindElement::Char, u'\f'});
+                out.push_back({FindElement::SectionBreak, 0});
                 continue;
             case u'g':
                 out.push_back({FindElement::Char, 0x01});
                 continue;
             case u'f':
+                out.push_back({FindElement::FootnoteMark, 0});
+                continue;
             case u'e':
-                out.push_back({FindElement::Char, 0x02});
+                out.push_back({FindElement::EndnoteMark, 0});
                 continue;
             case u'a':
                 out.push_back({FindElement::Char, 0x05});
                 continue;
             case u'd':
-                out.push_back({FindElement::Char, 0x13});
+                out.push_back({FindElement::Field, 0});
                 continue;
             case u'u': {
                 unsigned long value = 0;
@@ -139,7 +157,7 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
                     throw EngineError(kErrBadPattern, "\"" + codeText(findText, caret, i - caret) +
                                                           "\" is not a valid Unicode character code");
                 }
-                out.push_back({FindElement::Char, static_cast<char32_t>(value)});
+                out.push_back(charElement(static_cast<char32_t>(value)));
                 continue;
             }
             default:
@@ -147,7 +165,7 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
         }
         --i;  // back onto the code letter or digit
         if (char32_t c = readCharCode(findText, i, "Find What")) {
-            out.push_back({FindElement::Char, c});
+            out.push_back(charElement(c));
             continue;
         }
         badCode(findText, caret, "Find What");

@@ -10,12 +10,27 @@ namespace tarnwick::word::find {
 
 // One position of a normal-mode find text.
 struct FindElement {
-    enum Kind { Char, AnyChar, Digit, Letter, WhiteRun };
+    enum Kind {
+        Char,
+        AnyChar,
+        Digit,
+        Letter,
+        WhiteRun,
+        Quote,         // a typed straight quote (cp): also finds its curly forms
+        PageBreak,     // ^m
+        SectionBreak,  // ^b
+        AnyBreak,      // ^12: a page or a section break
+        FootnoteMark,  // ^f
+        EndnoteMark,   // ^e
+        Field,         // ^d: one whole field
+    };
     Kind kind = Char;
     char32_t cp = 0;
 };
 
 // Expands a normal-mode find text (^p, ^t, ^?, ^#, ^$, ^w, ^nnn, ^unnnn ...).
+// A straight quote typed as itself becomes a Quote element; typed as a code
+// (^34, ^39) it finds only itself.
 // Throws EngineError (kErrBadPattern) for a code that normal search does not know.
 std::vector<FindElement> parseNormalFind(std::u16string_view findText);
 

@@ -21,7 +21,8 @@ namespace tarnwick::word {
 
 namespace find {
 class SearchTimeBudget;
-}
+class TextObjects;
+}  // namespace find
 
 struct FindOptions {
     bool matchCase = false;
@@ -68,8 +69,13 @@ public:
     // search that can run long stops inside the call once it is spent.
     void setTimeBudget(const find::SearchTimeBudget* deadline) { mTimeBudget = deadline; }
 
+    // What the object characters of the text being searched stand for
+    // (nullptr: unknown, so ^f, ^e, ^b and ^d find nothing).
+    void setObjects(const find::TextObjects* objects) { mObjects = objects; }
+
 protected:
     const find::SearchTimeBudget* mTimeBudget = nullptr;
+    const find::TextObjects* mObjects = nullptr;
 };
 
 }  // namespace tarnwick::word

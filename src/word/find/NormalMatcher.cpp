@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include "word/EngineError.h"
+#include "word/find/TextObjects.h"
 #include "word/find/TextScan.h"
 
 namespace tarnwick::word::find {
@@ -13,6 +15,13 @@ constexpr size_t npos = std::u16string_view::npos;
 bool isBlank(char32_t c) {
     if (c == u' ' || c == u'\t' || c == 0xA0) return true;
     return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+// A straight quote typed in the find text stands for its curly forms too.
+bool isQuoteOf(char32_t typed, char32_t c) {
+    if (c == typed) return true;
+    if (typed == u'"') return c == 0x201C || c == 0x201D;
+    return c == 0x2018 || c == 0x2019;
 }
 
 }  // namespace
@@ -33,6 +42,13 @@ bool isWholeWordMatch(std::u16string_view text, size_t start, size_t end) {
 
 NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord)
     : mElements(parseNormalFind(findText)), mMatchCase(matchCase), mWholeWord(wholeWord) {
+    for (const auto& e : mElements) {
+        if (e.kind != FindElement::Field) continue;
+        // A match never crosses a field's edge, so nothing can stand next to a whole field.
+        if (mElements.size() > 1)
+            throw EngineError(kErrBadPattern, "\"^d\" (a field) can only be searched for on its own");
+        mField = true;
+    }
     if (!mMatchCase) {
         for (auto& e : mElements) {
             if (e.kind == FindElement::Char) e.cp = foldCase(e.cp);
@@ -44,10 +60,25 @@ NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool 
     }
 }
 
-bool NormalMatcher::elementAccepts(const FindElement& e, char32_t c) const {
+bool NormalMatcher::elementAccepts(const FindElement& e, char32_t c, size_t pos) const {
+    auto isObject = [&](TextObject::Kind kind) { return mObjects && mObjects->at(pos, kind); };
     switch (e.kind) {
         case FindElement::Char:
             return (mMatchCase ? c : foldCase(c)) == e.cp;
+        case FindElement::Quote:
+            return isQuoteOf(e.cp, c);
+        case FindElement::PageBreak:
+            return c == u'\f' && !isObject(TextObject::Kind::SectionBreak);
+        case FindElement::SectionBreak:
+            return c == u'\f' && isObject(TextObject::Kind::SectionBreak);
+        case FindElement::AnyBreak:
+            return c == u'\f';
+        case FindElement::FootnoteMark:
+            return c == 0x02 && isObject(TextObject::Kind::FootnoteMark);
+        case FindElement::EndnoteMark:
+            return c == 0x02 && isObject(TextObject::Kind::EndnoteMark);
+        case FindElement::Field:
+            return false;  // whole fields are found by findField
         case FindElement::AnyChar:
             return true;
         case FindElement::Digit:
@@ -67,7 +98,7 @@ size_t NormalMatcher::matchAt(std::u16string_view text, size_t elem, size_t pos,
         if (pos >= end) return npos;
         size_t len = 0;
         char32_t c = codePointAt(text, pos, end, len);
-        if (!elementAccepts(e, c)) return npos;
+        if (!elementAccepts(e, c, pos)) return npos;
         pos += len;
         if (e.kind == FindElement::WhiteRun) {
             // ^w takes the longest run of white space that lets the rest match.
@@ -88,9 +119,27 @@ size_t NormalMatcher::matchAt(std::u16string_view text, size_t elem, size_t pos,
     return pos - start;
 }
 
+std::optional<Match> NormalMatcher::findField(size_t from, size_t end) const {
+    if (!mObjects) return std::nullopt;
+    while (const TextObject* f = mObjects->first(from, end, TextObject::Kind::Field)) {
+        size_t start = mObjects->toText(f->start);
+        // A field that shows nothing has no text to select.
+        if (f->end > f->start) {
+            Match m;
+            m.start = start;
+            m.length = f->end - f->start;
+            return m;
+        }
+        from = start + 1;
+    }
+    return std::nullopt;
+}
+
 std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, size_t end) const {
     if (mElements.empty()) return std::nullopt;
     end = std::min(end, text.size());
+    // The field may end beyond the window: its own edges are the barriers it stands between.
+    if (mField) return findField(from, end);
     for (size_t pos = from; pos < end;) {
         if (mFirstIsUnit) {
             // Skip quickly to the next place where the first character can match.
@@ -122,6 +171,10 @@ std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, 
 
 std::u16string NormalMatcher::replacement(std::u16string_view text, const Match& match,
                                           std::u16string_view replaceText) const {
+    // Replacing a field means removing its begin, code, result and end as one;
+    // an edit of the result alone would leave a field that shows the
+    // replacement until it is next updated.
+    if (mField) throw EngineError(kErrBadValue, "Fields found with \"^d\" can be counted but not replaced");
     std::u16string out = expandReplacement(replaceText, text, match, false);
     if (mMatchCase) return out;
     return adaptCase(text.substr(match.start, match.length), out);

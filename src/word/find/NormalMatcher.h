@@ -22,11 +22,15 @@ public:
 private:
     // Length of the match of the elements from `elem` at `pos`, or npos.
     size_t matchAt(std::u16string_view text, size_t elem, size_t pos, size_t end) const;
-    bool elementAccepts(const FindElement& e, char32_t c) const;
+    bool elementAccepts(const FindElement& e, char32_t c, size_t pos) const;
+    // ^d: the next whole field (one that shows a result) starting in [from, end).
+    std::optional<Match> findField(size_t from, size_t end) const;
 
     std::vector<FindElement> mElements;
     bool mMatchCase;
     bool mWholeWord;
+    // The find text is ^d: a match is one whole field, from its begin to its end.
+    bool mField = false;
     // Fast candidate scan: the first element is one BMP character (folded
     // when match case is off).
     bool mFirstIsUnit = false;

@@ -58,6 +58,11 @@ const std::vector<Marker>& Story::markers() const {
     return mData->markers;
 }
 
+const std::vector<find::TextObject>& Story::objects() const {
+    build();
+    return mData->objects;
+}
+
 const Segment* Story::segmentAt(uint32_t pos) const {
     build();
     const auto& segs = mData->segments;

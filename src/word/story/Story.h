@@ -17,8 +17,10 @@
 // code units.
 //
 // No match may cross a barrier: table cell and row ends, section marks,
-// field characters, hidden text, and the edges of block-level wrappers
-// (content controls, custom XML) and of tables.
+// field characters and the edges of w:fldSimple and w:hyperlink (a match
+// lies outside a field or inside one field's result, never half in), hidden
+// text, and the edges of block-level wrappers (content controls, custom XML)
+// and of tables. A section mark is a match of its own only (^b, ^12).
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -73,6 +75,8 @@ public:
 
     const std::vector<Segment>& segments() const;
     const std::vector<Marker>& markers() const;
+    // Note references, section marks and whole fields, which the text alone does not tell apart.
+    const std::vector<find::TextObject>& objects() const;
     // The segment holding position pos (nullptr past the end).
     const Segment* segmentAt(uint32_t pos) const;
 

@@ -29,14 +29,24 @@ private:
     void cut() { mOut.splits.push_back(pos()); }
     void marker(pugi::xml_node n) { mOut.markers.push_back({pos(), n}); }
     void ch(char16_t c, Segment::Kind kind, pugi::xml_node node, bool matchable = true) {
-        if (!matchable) {
-            mOut.unmatchable.push_back(pos());
+        if (!matchable) mOut.unmatchable.push_back(pos());
+        if (!matchable || kind == Segment::Kind::SectMark) {
             mOut.splits.push_back(pos());
             mOut.splits.push_back(pos() + 1);
         }
         mOut.segments.push_back({pos(), 1, kind, node});
         mOut.text.push_back(c);
     }
+    void object(find::TextObject::Kind kind, uint32_t length = 1) {
+        mOut.objects.push_back({pos(), pos() + length, kind});
+    }
+    // A field starts here; its end is set when it closes (a field that never
+    // closes keeps length 0 and is never found as a whole).
+    size_t openField() {
+        object(find::TextObject::Kind::Field, 0);
+        return mOut.objects.size() - 1;
+    }
+    void closeField(size_t index) { mOut.objects[index].end = pos(); }
     void textOf(pugi::xml_node t) {
         const char* v = t.text().get();
         if (!*v) return;
@@ -141,9 +151,11 @@ private:
         bool sectionEnd = false;
         if (pugi::xml_node pPr = p.child(mNames.pPr.c_str()))
             sectionEnd = static_cast<bool>(pPr.child(mNames.sectPr.c_str()));
-        if (sectionEnd)
-            ch(u'\f', Segment::Kind::SectMark, p, false);
-        else
+        if (sectionEnd) {
+            // The section break is found alone (^b, ^12), never as part of a longer match.
+            object(find::TextObject::Kind::SectionBreak);
+            ch(u'\f', Segment::Kind::SectMark, p);
+        } else
             ch(u'\r', Segment::Kind::ParaMark, p);
     }
 
@@ -155,14 +167,24 @@ private:
                 case Tag::R:
                     run(c);
                     break;
-                case Tag::Hyperlink:
                 case Tag::Sdt:
                     marker(c);
-                    if (t == Tag::Sdt) {
-                        if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) inlines(content);
+                    if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) inlines(content);
+                    break;
+                case Tag::Hyperlink:
+                case Tag::FldSimple:
+                    // A link is a HYPERLINK field to Word, stored either way: both
+                    // are fields, and no match crosses a field's edge.
+                    cut();
+                    marker(c);
+                    if (mCodeDepth == 0) {
+                        size_t field = openField();
+                        inlines(c);
+                        closeField(field);
                     } else {
                         inlines(c);
                     }
+                    cut();
                     break;
                 case Tag::SmartTag:
                 case Tag::CustomXml:
@@ -171,12 +193,6 @@ private:
                 case Tag::Dir:
                 case Tag::Bdo:
                     inlines(c);
-                    break;
-                case Tag::FldSimple:
-                    cut();
-                    marker(c);
-                    inlines(c);
-                    cut();
                     break;
                 case Tag::Del:
                 case Tag::MoveFrom:
@@ -217,6 +233,8 @@ private:
                     cut();
                     marker(c);
                     if (type == "begin") {
+                        // Fields inside another field's code are not shown, so not found.
+                        mFieldObjects.push_back(mCodeDepth == 0 ? openField() : kNoObject);
                         mFields.push_back(true);
                         ++mCodeDepth;
                     } else if (type == "separate") {
@@ -228,6 +246,8 @@ private:
                         if (!mFields.empty()) {
                             if (mFields.back()) --mCodeDepth;
                             mFields.pop_back();
+                            if (mFieldObjects.back() != kNoObject) closeField(mFieldObjects.back());
+                            mFieldObjects.pop_back();
                         }
                     }
                     break;
@@ -242,9 +262,11 @@ private:
                     break;
                 default:
                     if (!visible) break;
-                    if (auto glyph = xml::glyphOf(c, t, mNames))
+                    if (auto glyph = xml::glyphOf(c, t, mNames)) {
+                        if (t == Tag::FootnoteReference) object(find::TextObject::Kind::FootnoteMark);
+                        if (t == Tag::EndnoteReference) object(find::TextObject::Kind::EndnoteMark);
                         ch(*glyph, Segment::Kind::Char, c);
-                    else if (t == Tag::Other && xml::localName(c.name()) == "AlternateContent" && isInlineObject(c))
+                    } else if (t == Tag::Other && xml::localName(c.name()) == "AlternateContent" && isInlineObject(c))
                         ch(0x01, Segment::Kind::Char, c);
                     break;
             }
@@ -299,7 +321,9 @@ private:
     TextMap& mOut;
     const xml::TagNames& mNames;
     StoryKind mKind;
-    std::vector<bool> mFields;  // open fields: true while in their code
+    static constexpr size_t kNoObject = SIZE_MAX;
+    std::vector<bool> mFields;          // open fields: true while in their code
+    std::vector<size_t> mFieldObjects;  // their entries in mOut.objects (kNoObject: not shown)
     int mCodeDepth = 0;
     int mDepth = 0;  // nesting of the walk
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "word/find/TextObjects.h"
 #include "word/xml/Tags.h"
 
 namespace tarnwick::word {
@@ -27,7 +28,7 @@ struct Segment {
         Char,      // one character standing for an element (w:tab, w:br, w:sym, inline drawing ...)
         ParaMark,  // the mark that ends a paragraph (node = w:p)
         CellMark,  // end of a table cell (node = w:tc) or of a row (node = w:tr); never matched
-        SectMark,  // the mark of a paragraph that ends a section (node = w:p); never matched
+        SectMark,  // the mark of a paragraph that ends a section (node = w:p); a match of its own
     };
     uint32_t start = 0;   // story position of the first character
     uint32_t length = 0;  // characters (UTF-16 units)
@@ -48,7 +49,10 @@ struct TextMap {
     std::vector<Marker> markers;
     std::vector<uint32_t> splits;       // window edges, sorted, unique
     std::vector<uint32_t> unmatchable;  // characters no match includes
-    std::string prefix = "w:";          // the tree's WordprocessingML prefix
+    // Note references, section marks and whole fields (w:hyperlink counts as
+    // a field, which it is to Word), sorted by start.
+    std::vector<find::TextObject> objects;
+    std::string prefix = "w:";  // the tree's WordprocessingML prefix
 };
 
 // Builds the map of the story rooted at root (a container, or the begin

@@ -70,7 +70,18 @@ const FindCase kFindCases[] = {
     {"CharCode", "^065^0151", false, false, "A\u2014", "A\u2014"},
     {"UnicodeCode", "^u8364", false, false, "5\u20ac", "\u20ac"},
     {"UnicodeNonBmp", "^u128512", false, false, "x\U0001F600y", "\U0001F600"},
-    {"PictureAndNoteMarks", "^g^2^f^a", false, false, "\x01\x02\x02\x05", "\x01\x02\x02\x05"},
+    // Which note a U+0002 is, and which break a '\f' is, comes from the story (FindCodesTest).
+    {"PictureAndNoteMarks", "^g^2^a", false, false, "\x01\x02\x05", "\x01\x02\x05"},
+    {"NoteKindUnknownWithoutStory", "^f", false, false, "\x02", ""},
+    {"PageBreakCodes", "^m^12^u12", false, false, "\f\f\f", "\f\f\f"},
+    // A straight quote typed in the find text finds the curly ones too, whatever the case option.
+    {"DoubleQuoteFindsCurly", "\"a\"", false, false, "\"a\" \u201ca\u201d \u201da\u201c",
+     "\"a\"|\u201ca\u201d|\u201da\u201c"},
+    {"DoubleQuoteMatchCase", "\"A\"", true, false, "\u201cA\u201d \u201ca\u201d", "\u201cA\u201d"},
+    {"SingleQuoteFindsCurly", "it's", false, false, "it's it\u2019s it\u2018s", "it's|it\u2019s|it\u2018s"},
+    {"SingleQuoteNotDouble", "'", false, false, "\" \u201c", ""},
+    {"CurlyQuoteFindsOnlyItself", "\u201cx", false, false, "\"x \u201cx \u201dx", "\u201cx"},
+    {"QuoteCodeFindsOnlyStraight", "^34x^039", false, false, "\"x' \u201cx\u2019", "\"x'"},
     {"NonBmpLiteral", "\U0001D400b", false, false, "a\U0001D400B", "\U0001D400B"},
     {"SurrogatePairNotSplit", "\xed\xa0\xbd", false, false, "x", ""},
 };

@@ -31,6 +31,9 @@ TEST_P(WildcardFind, FindsExactlyTheExpectedMatches) {
 
 const FindCase kFindCases[] = {
     {"QuestionOneChar", "s?t", "sat set st s t", "sat|set|s t"},
+    // With wildcards a quote finds only the character typed.
+    {"StraightQuoteOnly", "\"?\"", "\"a\" \u201cb\u201d", "\"a\""},
+    {"CurlyQuoteOnly", "\u2019s", "it's it\u2019s", "\u2019s"},
     {"StarShortest", "c*t", "cat sat", "cat"},
     {"StarShortestAcrossWords", "b*d", "born and bred", "born and|bred"},
     {"StarCrossesParagraphs", "a*z", "a\rz", "a\rz"},
