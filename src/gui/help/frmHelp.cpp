@@ -26,6 +26,7 @@ frmHelp::frmHelp(UserDialogs& dialogs, const QString& contents, QWidget* parent)
 
     auto* bar = named(new QToolBar, "tblHelp");
     bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& text,
                       QKeySequence::StandardKey key) {
         QAction* a = bar->addAction(style()->standardIcon(icon), text);
