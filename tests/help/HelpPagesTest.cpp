@@ -86,6 +86,11 @@ std::vector<std::string> checkManual(const fs::path& folder, size_t* pages = nul
         if (low.find("<script") != std::string::npos || low.find("javascript:") != std::string::npos)
             faults.push_back(name + ": a script");
         if (low.find("<title>") == std::string::npos) faults.push_back(name + ": no title");
+        // The help window applies a style sheet only when its link names the type.
+        static const std::regex styleLink(R"re(<link\b[^>]*rel="stylesheet"[^>]*>)re", std::regex::icase);
+        for (auto l = std::sregex_iterator(html.begin(), html.end(), styleLink); l != std::sregex_iterator(); ++l)
+            if (lower(l->str()).find("type=\"text/css\"") == std::string::npos)
+                faults.push_back(name + ": a style sheet link without type=\"text/css\"");
         for (const Reference& r : references(html)) {
             const std::string where = name + ": " + r.tag + " " + r.attribute + "=\"" + r.value + "\"";
             if (hasScheme(r.value) || r.value.starts_with("//")) {
@@ -192,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "not inside the help folder"},
         BrokenManual{
             "OutsideTheFolder", {{"index.html", page(R"(<img src="../secret.png">)")}}, "leaves the help folder"},
+        BrokenManual{
+            "UntypedStyleSheet",
+            {{"index.html", "<html><head><title>t</title><link rel=\"stylesheet\" href=\"s.css\"></head></html>"},
+             {"s.css", "body { color: red; }"}},
+            "without type=\"text/css\""},
         BrokenManual{"Script", {{"index.html", page("<script>alert(1)</script>")}}, "a script"}),
     [](const auto& info) { return std::string(info.param.name); });
 
