@@ -1,8 +1,10 @@
 // Renders the windows into PNG files for the README and for review (the
-// processing window during and after a run over a scratch folder):
+// processing window during and after a run over a scratch folder, and the
+// manual's window at its table of contents):
 //   tarnwick-screenshots <folder> [language file, default English.lng]
 // The windows show a small example project; nothing of the user's settings
 // is read or written (a throw-away settings file and program folder).
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,10 +124,11 @@ int main(int argc, char** argv) {
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
 
-    // The shipped language files, beside this program in the build tree.
+    // The shipped language files and manual, beside this program in the build tree.
     const auto shipped = programFolder();
     const auto folder = fsPath(scratch.path());
     std::filesystem::copy(shipped / "languages", folder / "Languages", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(shipped / "help", folder / "help", std::filesystem::copy_options::recursive);
     setProgramFolder(folder);
     gLanguageFile = argc > 2 ? argv[2] : "English.lng";
     writeExampleDocuments(folder / "letters");
@@ -154,6 +157,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     ok = save(language, out, "language-dialog.png") && ok;
     language.close();
+    window.findChild<QAction*>(QStringLiteral("mnuHelp1"))->trigger();
+    frmHelp* help = window.helpWindow();
+    ok = help && save(*help, out, "help-window.png") && ok;
+    if (help) help->close();
     ok = saveRun(window, folder / "letters", out) && ok;
     // Nothing of the example is kept.
     window.setIsModified(false);

@@ -49,6 +49,10 @@ void setProgramFolder(const std::filesystem::path& folder) {
     gProgramFolderOverride = folder;
 }
 
+std::filesystem::path helpFolder() {
+    return programFolder() / "help";
+}
+
 std::filesystem::path userDataFolder() {
     auto folder = xdgFolder("XDG_DATA_HOME", ".local/share");
     std::error_code ec;

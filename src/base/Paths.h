@@ -9,6 +9,10 @@ namespace tarnwick {
 std::filesystem::path programFolder();
 void setProgramFolder(const std::filesystem::path& folder);
 
+// The manual (HTML, index.html its table of contents), shipped beside the
+// program. The one place that knows where it lives.
+std::filesystem::path helpFolder();
+
 // $XDG_DATA_HOME/Tarnwick, else ~/.local/share/Tarnwick (created on demand).
 std::filesystem::path userDataFolder();
 // $XDG_CONFIG_HOME/Tarnwick, else ~/.config/Tarnwick (created 0700 on demand).

@@ -1,9 +1,11 @@
 #include "gui/UserDialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "gui/GuiText.h"
 #include "localisation/LanguageFile.h"
@@ -99,6 +101,10 @@ QString QtDialogs::folder(QWidget* parent, const QString& title) {
 
 int QtDialogs::exec(QDialog& dialog) {
     return dialog.exec();
+}
+
+bool QtDialogs::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 }  // namespace tarnwick::gui

@@ -1,13 +1,15 @@
 #pragma once
 // Every modal question the windows ask goes through one object, so tests
 // can answer it (ScriptedDialogs in the tests) while the program shows real
-// dialogs (QtDialogs).
+// dialogs (QtDialogs). Handing an address to the desktop goes through it
+// too, so that tests never start a browser.
 #include <QString>
 #include <vector>
 
 #include "app/Messages.h"
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace tarnwick::gui {
@@ -29,6 +31,9 @@ public:
     virtual QString folder(QWidget* parent, const QString& title) = 0;
     // Shows a dialog modally and returns its result code.
     virtual int exec(QDialog& dialog) = 0;
+    // Opens the address with the desktop's program for it (a web page in the
+    // browser); false when none could be started.
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 // The real dialogs.
@@ -41,6 +46,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title) override;
     int exec(QDialog& dialog) override;
+    bool openUrl(const QUrl& url) override;
 };
 
 // The text of a numbered message with its placeholders filled.

@@ -1,7 +1,9 @@
 #pragma once
 // The test hook of the windows' modal dialogs: records every message and
-// answers questions, file and folder choices from queues (then cancels).
+// answers questions, file and folder choices from queues (then cancels);
+// records the addresses handed to the desktop instead of opening them.
 #include <QDialog>
+#include <QUrl>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -26,6 +28,8 @@ public:
     std::vector<QString> fileTitles;
     // Plays the user's part in a modal dialog; without it the dialog is cancelled.
     std::function<int(QDialog&)> onDialog;
+    std::vector<QUrl> openedUrls;
+    bool desktopOpens = true;  // what openUrl answers: false plays a desktop without a browser
 
     Answer message(QWidget*, int number, Icon icon, Buttons buttons,
                    const std::vector<std::u16string>& args = {}) override {
@@ -40,6 +44,10 @@ public:
     QString saveFileName(QWidget*, const QString& title, const QString&) override { return next(title); }
     QString folder(QWidget*, const QString& title) override { return next(title); }
     int exec(QDialog& dialog) override { return onDialog ? onDialog(dialog) : QDialog::Rejected; }
+    bool openUrl(const QUrl& url) override {
+        openedUrls.push_back(url);
+        return desktopOpens;
+    }
 
     std::vector<int> numbers() const {
         std::vector<int> n;

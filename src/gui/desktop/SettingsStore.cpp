@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 
 namespace tarnwick::gui {
+namespace {
+
+constexpr const char* kDefaultHomePage = "https://marrowfin.example.org/";
+
+}  // namespace
 
 SettingsStore::SettingsStore()
     : mSettings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
@@ -28,6 +33,15 @@ QString SettingsStore::languageFile() const {
 
 void SettingsStore::setLanguageFile(const QString& fileName) {
     setValue(QStringLiteral("INIFILE"), QStringLiteral("PATH"), fileName);
+}
+
+QString SettingsStore::homePage() const {
+    const QString stored = value(QStringLiteral("Options"), QStringLiteral("HomePage")).trimmed();
+    return stored.isEmpty() ? QLatin1String(kDefaultHomePage) : stored;
+}
+
+void SettingsStore::setHomePage(const QString& address) {
+    setValue(QStringLiteral("Options"), QStringLiteral("HomePage"), address);
 }
 
 }  // namespace tarnwick::gui

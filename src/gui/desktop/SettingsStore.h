@@ -21,6 +21,11 @@ public:
     // The language file chosen by the user; "English.lng" when none is stored.
     QString languageFile() const;
     void setLanguageFile(const QString& fileName);
+    // The address "Visit Our Website" opens ("Options"/"HomePage"); the
+    // product's page when none is stored. Not checked here: the command
+    // refuses what is not a web address.
+    QString homePage() const;
+    void setHomePage(const QString& address);
 
 private:
     std::unique_ptr<QSettings> mSettings;

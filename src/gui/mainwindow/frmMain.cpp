@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -13,12 +11,9 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <stdexcept>
 #include <string_view>
 
-#include "base/Paths.h"
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/FileTab.h"
@@ -32,8 +27,6 @@ namespace tarnwick::gui {
 namespace {
 
 constexpr const char* kWindow = "frmMain";
-// Where "Visit Our Website" goes.
-constexpr const char* kHomePage = "https://marrowfin.example.org/";
 
 QAction* namedAction(QMenu* menu, const char* name, const QString& caption) {
     auto* action = menu->addAction(caption);
@@ -290,25 +283,6 @@ void frmMain::mnuExit_Click() {
     emit exitRequested();
     close();
     QCoreApplication::exit(0);
-}
-
-void frmMain::mnuHelp1_Click() {
-    trap("mnuHelp1_Click", kWindow, [&](RoutineLog& log) {
-        log.step(10);
-        const QString help = qs(programFolder() / "help" / "index.html");
-        if (!QFileInfo::exists(help)) throw std::runtime_error("the help file " + help.toStdString() + " is missing");
-        log.step(20);
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-            throw std::runtime_error("no program opens " + help.toStdString());
-    });
-}
-
-void frmMain::mnuHomePage_Click() {
-    trap("mnuHomePage_Click", kWindow, [&](RoutineLog& log) {
-        log.step(10);
-        if (!QDesktopServices::openUrl(QUrl(QLatin1String(kHomePage))))
-            throw std::runtime_error("no web browser could be started");
-    });
 }
 
 }  // namespace tarnwick::gui

@@ -12,6 +12,7 @@
 #include "gui/UserDialogs.h"
 #include "gui/desktop/RecentFiles.h"
 #include "gui/desktop/SettingsStore.h"
+#include "gui/help/frmHelp.h"
 #include "gui/results/frmProcessingDocuments.h"
 
 class QAction;
@@ -78,6 +79,8 @@ public:
     bool isRunning() const { return mRun != nullptr; }
     // The processing window, while it exists.
     frmProcessingDocuments* processingWindow() const { return mProcessing; }
+    // The manual's window, once Help has opened it.
+    frmHelp* helpWindow() const { return mHelp; }
     // How many workers a run uses; all cores unless set.
     void setRunJobs(unsigned jobs) { mRunJobs = jobs; }
 
@@ -131,6 +134,7 @@ private:
     struct Run;
     std::shared_ptr<Run> mRun;
     QPointer<frmProcessingDocuments> mProcessing;
+    QPointer<frmHelp> mHelp;
     unsigned mRunJobs = 0;
     // A close or Exit asked for during a run, carried out when it has ended.
     bool mCloseAfterRun = false;

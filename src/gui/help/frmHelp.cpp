@@ -1,0 +1,87 @@
+#include "gui/help/frmHelp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "gui/Named.h"
+
+namespace tarnwick::gui {
+namespace {
+
+bool isWebLink(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+}
+
+}  // namespace
+
+frmHelp::frmHelp(UserDialogs& dialogs, const QString& contents, QWidget* parent)
+    : QWidget(parent, Qt::Window), mDialogs(dialogs), mContents(QUrl::fromLocalFile(contents)) {
+    setObjectName(QStringLiteral("frmHelp"));
+    resize(820, 640);
+
+    auto* bar = named(new QToolBar, "tblHelp");
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& text,
+                      QKeySequence::StandardKey key) {
+        QAction* a = bar->addAction(style()->standardIcon(icon), text);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        return a;
+    };
+    QAction* back = action("cmdBack", QStyle::SP_ArrowBack, tr("Back"), QKeySequence::Back);
+    QAction* forward = action("cmdForward", QStyle::SP_ArrowForward, tr("Forward"), QKeySequence::Forward);
+    QAction* contentsPage = action("cmdHome", QStyle::SP_DirHomeIcon, tr("Contents"), QKeySequence::UnknownKey);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+
+    mBrowser = named(new QTextBrowser, "txtHelp");
+    // Links are resolved here, so that a web address never loads inside the
+    // window (it has no network and shows no remote content).
+    mBrowser->setOpenLinks(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(mBrowser, 1);
+
+    connect(back, &QAction::triggered, mBrowser, &QTextBrowser::backward);
+    connect(forward, &QAction::triggered, mBrowser, &QTextBrowser::forward);
+    connect(contentsPage, &QAction::triggered, this, &frmHelp::home);
+    connect(mBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(mBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    connect(mBrowser, &QTextBrowser::anchorClicked, this, &frmHelp::follow);
+    connect(mBrowser, &QTextBrowser::sourceChanged, this, &frmHelp::showTitle);
+}
+
+void frmHelp::home() {
+    if (mBrowser->source() != mContents) mBrowser->setSource(mContents);
+    showTitle();
+}
+
+QUrl frmHelp::page() const {
+    return mBrowser->source();
+}
+
+void frmHelp::follow(const QUrl& link) {
+    const QUrl target = mBrowser->source().resolved(link);
+    if (target.isLocalFile()) {
+        mBrowser->setSource(target);
+        return;
+    }
+    if (isWebLink(target)) mDialogs.openUrl(target);
+}
+
+void frmHelp::showTitle() {
+    const QString title = mBrowser->documentTitle();
+    const QString product = QApplication::applicationDisplayName();
+    setWindowTitle(title.isEmpty() ? product : title + QStringLiteral(" - ") + product);
+}
+
+}  // namespace tarnwick::gui
