@@ -44,6 +44,24 @@ std::filesystem::path programFolder() {
     return folder;
 }
 
+std::filesystem::path shippedDataFolder() {
+    {
+        std::lock_guard lock(gFolderMutex);
+        if (!gProgramFolderOverride.empty()) return gProgramFolderOverride;
+    }
+    static const std::filesystem::path folder = [] {
+        const auto program = executableFolder();
+        const auto installed = program.parent_path() / "share" / "tarnwick";
+        std::error_code ec;
+        return std::filesystem::is_directory(installed, ec) ? installed : program;
+    }();
+    return folder;
+}
+
+std::filesystem::path helpFolder() {
+    return shippedDataFolder() / "help";
+}
+
 void setProgramFolder(const std::filesystem::path& folder) {
     std::lock_guard lock(gFolderMutex);
     gProgramFolderOverride = folder;

@@ -9,6 +9,13 @@ namespace tarnwick {
 std::filesystem::path programFolder();
 void setProgramFolder(const std::filesystem::path& folder);
 
+// The folder of what ships with the program (languages/, help/): an installed
+// program finds it as share/tarnwick beside its bin/ folder; in a build tree,
+// and whenever setProgramFolder() overrides, it is the program's folder.
+std::filesystem::path shippedDataFolder();
+// The HTML manual, index.html at its top.
+std::filesystem::path helpFolder();
+
 // $XDG_DATA_HOME/Tarnwick, else ~/.local/share/Tarnwick (created on demand).
 std::filesystem::path userDataFolder();
 // $XDG_CONFIG_HOME/Tarnwick, else ~/.config/Tarnwick (created 0700 on demand).

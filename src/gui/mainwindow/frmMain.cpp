@@ -295,7 +295,7 @@ void frmMain::mnuExit_Click() {
 void frmMain::mnuHelp1_Click() {
     trap("mnuHelp1_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
-        const QString help = qs(programFolder() / "help" / "index.html");
+        const QString help = qs(helpFolder() / "index.html");
         if (!QFileInfo::exists(help)) throw std::runtime_error("the help file " + help.toStdString() + " is missing");
         log.step(20);
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
