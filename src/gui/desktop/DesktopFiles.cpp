@@ -84,7 +84,7 @@ QByteArray desktopEntry(const FileType& type, const QString& program) {
     return QStringLiteral(
                "[Desktop Entry]\n"
                "Type=Application\n"
-               "Version=1.5\n"
+               "Version=1.4\n"
                "Name=Marrowfin for Word\n"
                "GenericName=Find and Replace in Documents\n"
                "Comment=Finds and replaces text in many Word documents in one run\n"
