@@ -58,6 +58,13 @@ TEST_F(FileAssociationTest, WritesTheTypeTheEntryTheIconsAndTheDefault) {
     EXPECT_NE(entry.find("\nExec=\"/opt/Marrowfin for Word/bin/tarnwick\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=application/x-tarnwick-project;\n"), std::string::npos);
     EXPECT_NE(entry.find("\nIcon=tarnwick\n"), std::string::npos);
+    if (const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        !validate.isEmpty()) {
+        QProcess check;
+        check.start(validate, {qs(data("applications/tarnwick.desktop"))});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    }
 
     for (const int size : appIconSizes()) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
