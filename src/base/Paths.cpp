@@ -1,11 +1,11 @@
 #include "base/Paths.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
+
+#include "base/XdgFolders.h"
 
 namespace tarnwick {
 namespace {
@@ -18,19 +18,6 @@ std::filesystem::path executableFolder() {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec && !exe.empty()) return exe.parent_path();
     return std::filesystem::current_path(ec);
-}
-
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/tmp";
-}
-
-// An XDG base folder: the variable when it holds an absolute path (relative
-// values are invalid by the XDG rules and ignored), else the fallback under home.
-std::filesystem::path xdgFolder(const char* variable, const char* fallbackUnderHome) {
-    if (const char* v = std::getenv(variable); v && *v == '/') return std::filesystem::path(v) / "Tarnwick";
-    return homeFolder() / fallbackUnderHome / "Tarnwick";
 }
 
 }  // namespace
@@ -68,14 +55,14 @@ void setProgramFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path userDataFolder() {
-    auto folder = xdgFolder("XDG_DATA_HOME", ".local/share");
+    auto folder = xdgDataHome() / "Tarnwick";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder;
 }
 
 std::filesystem::path userConfigFolder() {
-    auto folder = xdgFolder("XDG_CONFIG_HOME", ".config");
+    auto folder = xdgConfigHome() / "Tarnwick";
     std::error_code ec;
     if (std::filesystem::create_directories(folder, ec))
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);

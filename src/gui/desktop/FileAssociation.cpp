@@ -3,13 +3,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "base/AtomicFile.h"
 #include "base/ErrorLog.h"
+#include "base/XdgFolders.h"
 #include "gui/GuiText.h"
 #include "gui/desktop/MimeAppsList.h"
 
@@ -19,13 +19,6 @@ namespace {
 // A refresh normally takes well under a second; a hanging tool must not hold
 // up the start of the program for long.
 constexpr int kToolTimeoutMs = 20000;
-
-std::filesystem::path xdgFolder(const char* variable, const char* fallbackUnderHome) {
-    // Relative values are invalid by the XDG rules and ignored.
-    if (const char* v = std::getenv(variable); v && *v == '/') return v;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/") / fallbackUnderHome;
-}
 
 std::string readAll(const std::filesystem::path& file, bool& exists) {
     std::ifstream in(file, std::ios::binary);
@@ -73,7 +66,7 @@ bool runTool(const QString& name, const QStringList& arguments, RegistrationResu
 }  // namespace
 
 DesktopFolders DesktopFolders::fromEnvironment() {
-    return {xdgFolder("XDG_DATA_HOME", ".local/share"), xdgFolder("XDG_CONFIG_HOME", ".config")};
+    return {xdgDataHome(), xdgConfigHome()};
 }
 
 RegistrationResult registerFileType(const FileType& type, const QString& program, const DesktopFolders& folders) {
