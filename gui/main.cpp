@@ -1,12 +1,17 @@
 // The desktop program: the language choice, a check of what the engine needs,
-// then the main window with the project named on the command line.
+// the file-type registration, then the main window with the project named
+// on the command line.
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
 
 #include "app/Application.h"
 #include "gui/GuiText.h"
 #include "gui/UserDialogs.h"
+#include "gui/desktop/FileAssociation.h"
 #include "gui/desktop/SettingsStore.h"
 #include "gui/desktop/StartupCheck.h"
 #include "gui/mainwindow/frmMain.h"
@@ -14,18 +19,30 @@
 int main(int argc, char** argv) {
     using namespace tarnwick;
     using namespace tarnwick::gui;
+    // Answered before Qt starts, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tarnwick %s\n", TARNWICK_VERSION);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowfin for Word"));
+
+    // The first argument names the project: the desktop passes a path with
+    // blanks as one argument.
+    const QString project = QApplication::arguments().value(1);
+    if (project == QLatin1String("--check")) {
+        QTextStream out(stdout);
+        return reportInstallation(out) ? 0 : 1;
+    }
 
     SettingsStore settings;
     gLanguageFile = fsPath(settings.languageFile());
     QtDialogs dialogs;
     if (const QStringList missing = missingPieces(); !missing.isEmpty())
         dialogs.plainText(nullptr, missingPiecesText(missing), Icon::Critical);
+    RegisterFileType(projectFileType(QApplication::applicationName()), QApplication::applicationFilePath());
 
-    // The whole command line names the project (a path may hold blanks).
-    const QString project = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     frmMain window(dialogs, settings, project);
     window.showMaximized();
     return QApplication::exec();

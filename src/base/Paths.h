@@ -9,8 +9,11 @@ namespace tarnwick {
 std::filesystem::path programFolder();
 void setProgramFolder(const std::filesystem::path& folder);
 
-// The manual (HTML, index.html its table of contents), shipped beside the
-// program. The one place that knows where it lives.
+// The folder of what ships with the program (languages/, help/): an installed
+// program finds it as share/tarnwick beside its bin/ folder; in a build tree,
+// and whenever setProgramFolder() overrides, it is the program's folder.
+std::filesystem::path shippedDataFolder();
+// The HTML manual, index.html at its top.
 std::filesystem::path helpFolder();
 
 // $XDG_DATA_HOME/Tarnwick, else ~/.local/share/Tarnwick (created on demand).
@@ -19,7 +22,8 @@ std::filesystem::path userDataFolder();
 std::filesystem::path userConfigFolder();
 
 // The folder to write a program-folder file to (Errors.Log, default.dat):
-// the program's folder when it is writable, otherwise the per-user data folder.
+// the program's folder when it is writable and not an installed one (bin/ with
+// share/tarnwick beside it), otherwise the per-user data folder.
 std::filesystem::path writableProgramFolder();
 
 }  // namespace tarnwick

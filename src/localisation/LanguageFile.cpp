@@ -58,7 +58,7 @@ std::u16string profileValue(std::u16string_view raw) {
 }  // namespace
 
 std::filesystem::path languageFolder() {
-    const auto folder = programFolder();
+    const auto folder = shippedDataFolder();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder / "Languages", ec) &&
         std::filesystem::is_directory(folder / "languages", ec))

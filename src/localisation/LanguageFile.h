@@ -11,8 +11,9 @@ namespace tarnwick {
 
 constexpr size_t kMaxProfileValue = 4095;
 
-// The folder of the language files: "Languages" in the program's folder
-// ("languages" when only that spelling exists, as in a build tree).
+// The folder of the language files: "Languages" in the shipped data folder
+// ("languages" when only that spelling exists, as in a build tree or an
+// installed program).
 std::filesystem::path languageFolder();
 // The language file in use, from gLanguageFile taken now. Only the file name
 // of gLanguageFile counts, so a stored choice cannot point outside the folder.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/Paths.h"
 #include "gui/GuiText.h"
 #include "localisation/LanguageFile.h"
 #include "word/find/WordFormLexicon.h"
@@ -38,6 +39,17 @@ QString missingPiecesText(const QStringList& missing) {
                "Some parts the program needs are missing:\n\n%1\n\nThe program opens all the same; only what "
                "needs the missing parts fails.")
         .arg(QStringLiteral("• ") + missing.join(QStringLiteral("\n• ")));
+}
+
+bool reportInstallation(QTextStream& out) {
+    QStringList missing = missingPieces();
+    const QString manual = qs(helpFolder() / "index.html");
+    if (!QFileInfo::exists(manual)) missing << QObject::tr("The manual (%1): reinstall the program.").arg(manual);
+    out << "languages: " << qs(languageFolder()) << "\n";
+    out << "help: " << manual << "\n";
+    for (const QString& piece : missing) out << "missing: " << piece << "\n";
+    out.flush();
+    return missing.isEmpty();
 }
 
 }  // namespace tarnwick::gui

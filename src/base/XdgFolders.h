@@ -1,0 +1,14 @@
+#pragma once
+// The XDG base folders themselves: the variable when it holds an absolute
+// path (relative values are invalid by the XDG rules and ignored), else the
+// default under the home folder.
+#include <filesystem>
+
+namespace tarnwick {
+
+// $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path xdgDataHome();
+// $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path xdgConfigHome();
+
+}  // namespace tarnwick
