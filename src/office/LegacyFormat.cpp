@@ -9,10 +9,14 @@ namespace {
 
 // Filter names as LibreOffice registers them (the template filter keeps its German name).
 constexpr std::array kFormats{
-    LegacyFormat{".doc", "MS Word 97"},        LegacyFormat{".dot", "MS Word 97 Vorlage"},
-    LegacyFormat{".rtf", "Rich Text Format"},  LegacyFormat{".odt", "writer8"},
-    LegacyFormat{".wri", ""},                  LegacyFormat{".wpd", ""},
-    LegacyFormat{".wps", ""},                  LegacyFormat{".mcw", ""},
+    LegacyFormat{".doc", "MS Word 97"},
+    LegacyFormat{".dot", "MS Word 97 Vorlage"},
+    LegacyFormat{".rtf", "Rich Text Format"},
+    LegacyFormat{".odt", "writer8"},
+    LegacyFormat{".wri", ""},
+    LegacyFormat{".wpd", ""},
+    LegacyFormat{".wps", ""},
+    LegacyFormat{".mcw", ""},
 };
 
 }  // namespace

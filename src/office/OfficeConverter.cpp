@@ -112,8 +112,7 @@ std::string seconds(std::chrono::milliseconds limit) {
 std::string uniqueName() {
     static std::atomic<int> counter{0};
     std::random_device random;
-    return "tarnwick_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" +
-           std::to_string(random());
+    return "tarnwick_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + std::to_string(random());
 }
 
 }  // namespace
@@ -189,9 +188,9 @@ Conversion OfficeConverter::startLocked() {
     const std::string profile = (folder / "profile").string();
     const std::string pipeName = uniqueName();
     const std::string scriptArg = script.string();
-    std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>(scriptArg.c_str()),
+    std::vector<char*> argv{const_cast<char*>(python.c_str()),     const_cast<char*>(scriptArg.c_str()),
                             const_cast<char*>(sofficeArg.c_str()), const_cast<char*>(profile.c_str()),
-                            const_cast<char*>(pipeName.c_str()), nullptr};
+                            const_cast<char*>(pipeName.c_str()),   nullptr};
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int err = errno;
@@ -286,7 +285,8 @@ Conversion OfficeConverter::convert(const fs::path& in, const fs::path& out, std
     if (mHelper < 0)
         if (Conversion started = startLocked(); !started.ok()) return started;
     std::string request = "{\"in\": " + jsonString(fs::absolute(in).string()) +
-                          ", \"out\": " + jsonString(fs::absolute(out).string()) + ", \"filter\": " + jsonString(filter);
+                          ", \"out\": " + jsonString(fs::absolute(out).string()) +
+                          ", \"filter\": " + jsonString(filter);
     if (password) request += ", \"password\": " + jsonString(*password);
     if (keepPassword) request += ", \"keepPassword\": true";
     request += "}\n";
