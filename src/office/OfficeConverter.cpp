@@ -147,7 +147,7 @@ std::optional<fs::path> OfficeConverter::findSoffice(const fs::path& configured)
 
 fs::path OfficeConverter::privateFolder() {
     if (mFolder.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "tarnwick-office-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / (std::string(kPrivateFolderPrefix) + "XXXXXX")).string();
         // mkdtemp makes the folder 0700: the documents' text and the profile stay the user's own.
         if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
         mFolder = pattern;

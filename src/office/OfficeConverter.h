@@ -22,6 +22,10 @@
 
 namespace tarnwick::office {
 
+// The name every converter's private folder starts with: the office processes
+// of our own conversions are known by it (their profile lies inside).
+inline constexpr std::string_view kPrivateFolderPrefix = "tarnwick-office-";
+
 struct OfficeOptions {
     // LibreOffice's soffice; empty: $TARNWICK_SOFFICE, then soffice on PATH.
     std::filesystem::path soffice;
