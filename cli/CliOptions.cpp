@@ -15,7 +15,9 @@ const char* usageText() {
            "  --project FILE            settings and list from a project file (.mfs); the options below override it\n"
            "  --list FILE               the search/replace list from a list file (.csv, .tab, .xls, .xlsx)\n"
            "  --folder DIR              scan DIR for documents\n"
-           "  --pattern PATTERN         file-type pattern (default \"*.docx;*.docm;*.dotx;*.dotm\")\n"
+           "  --pattern PATTERN         file-type pattern (default \"*.docx;*.docm;*.dotx;*.dotm\"; also\n"
+           "                            \"*.doc;*.dot;*.rtf\", \"*.odt\", \"*.txt;*.ans;*.asc\", "
+           "\"*.wri;*.wpd;*.wps;*.mcw\")\n"
            "  --subfolders              also scan subfolders\n"
            "  --files FILE              take the document paths from a text file (one path a line)\n"
            "  --search-only             count only; nothing is replaced or saved\n"
@@ -27,6 +29,8 @@ const char* usageText() {
            "  --revision-by AMOUNT      amount added to the revision number of each document\n"
            "  --open-password-env VAR   open password, read from the environment variable VAR\n"
            "  --write-password-env VAR  write password, read from the environment variable VAR\n"
+           "  --soffice PATH            LibreOffice's soffice, for documents in older and other formats (default:\n"
+           "                            $TARNWICK_SOFFICE, else soffice on PATH)\n"
            "  --jobs N                  documents processed in parallel (default: the project's number, else\n"
            "                            the number of cores)\n"
            "  --json                    the report as JSON on standard output\n"
@@ -65,6 +69,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--revision-by", &o.revisionBy},
         {"--open-password-env", &o.openPasswordEnv},
         {"--write-password-env", &o.writePasswordEnv},
+        {"--soffice", &o.soffice},
         {"--save-project", &o.saveProject},
         {"--language", &o.language},
     };

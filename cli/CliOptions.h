@@ -25,6 +25,7 @@ struct CliOptions {
     std::optional<std::string> revisionBy;
     std::optional<std::string> openPasswordEnv;
     std::optional<std::string> writePasswordEnv;
+    std::optional<std::string> soffice;
     unsigned jobs = 0;  // 0: the number of cores
     bool json = false;
     bool noProgress = false;

@@ -159,6 +159,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
 
     BatchOptions batch;
     batch.searchOnly = o.searchOnly;
+    if (o.soffice) batch.settings.soffice = *o.soffice;
     batch.jobs = tarnwick::documentsAtATime(o.jobs, project.DocumentsAtATime, std::thread::hardware_concurrency());
     std::vector<std::u16string> findTexts;
     for (const auto& entry : rows) findTexts.push_back(entry->FindWhat);

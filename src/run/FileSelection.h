@@ -21,7 +21,7 @@ class clsProjectWord;
 inline constexpr std::u16string_view kDefaultFileType = u"*.docx;*.docm;*.dotx;*.dotm";
 // The extensions a path list may name.
 inline constexpr std::u16string_view kListFileExtensions =
-    u"docx;docm;dotx;dotm;doc;dot;rtf;txt;ans;asc;wri;wpd;wps;mcw";
+    u"docx;docm;dotx;dotm;doc;dot;rtf;odt;txt;ans;asc;wri;wpd;wps;mcw";
 
 // The extension of the path's file name without the dot; empty when none.
 std::u16string GetFileExts(const std::u16string& vPath);

@@ -10,8 +10,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
+
+#include "office/OfficeConverter.h"
 
 namespace tarnwick {
 namespace {
@@ -31,7 +34,8 @@ bool processAlive(pid_t pid) {
 }
 
 // A LibreOffice process of this user: its /proc entry belongs to our uid
-// and its command name is the office binary's.
+// and its command name is the office binary's. The office that converts this
+// program's own documents holds no user's document, so it does not count.
 bool officeRunsForThisUser() {
     const uid_t uid = ::getuid();
     std::error_code ec;
@@ -43,7 +47,10 @@ bool officeRunsForThisUser() {
         std::ifstream comm(entry.path() / "comm");
         std::string command;
         if (!std::getline(comm, command)) continue;
-        if (command == "soffice.bin" || command == "soffice" || command == "oosplash") return true;
+        if (command != "soffice.bin" && command != "soffice" && command != "oosplash") continue;
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (arguments.find("/" + std::string(office::kPrivateFolderPrefix)) == std::string::npos) return true;
     }
     return false;
 }

@@ -5,6 +5,8 @@
 #include "app/Application.h"
 #include "base/ErrorLog.h"
 #include "base/Utf.h"
+#include "office/LegacyFormat.h"
+#include "office/LegacyRoundTrip.h"
 #include "run/BackupCopy.h"
 #include "run/DocumentHold.h"
 #include "run/FileDateTime.h"
@@ -83,6 +85,9 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         AddChangedFilePath(vFilePath, processedCount, vEntries);
     };
     mSearchStopped.reset();
+    const auto legacy = office::legacyFormatOf(toPath(vFilePath));
+    // Declared before the document so that its private copies outlive it.
+    std::optional<office::LegacyRoundTrip> roundTrip;
     try {
         log.step(5);
         if (!gSearchOnly) {
@@ -93,6 +98,10 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             }
             if (!hold->held()) throw std::runtime_error(text::toUtf8(hold->reason()));
         }
+        if (legacy && !legacy->canWriteBack() && !gSearchOnly)
+            throw word::EngineError(word::kErrReadOnly, "The document cannot be saved in its own format (" +
+                                                            std::string(legacy->extension) +
+                                                            "); it can only be searched, and was left unchanged");
         log.step(10);
         if (project.BackUpMode) writeBackup(vFilePath);
         log.step(20);
@@ -106,7 +115,14 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         const FileTimes times = GetFileDateTime(vFilePath);
         log.step(50);
         if (!mWordApp) mWordApp = std::make_unique<word::Application>();
-        mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);
+        if (legacy) {
+            // Its write reservation, if any, LibreOffice has already dropped: the
+            // file's own access rules still hold (checked below).
+            roundTrip.emplace(office(), toPath(vFilePath), *legacy, openPassword);
+            mDocument = &mWordApp->Documents().Open(roundTrip->packagePath());
+        } else {
+            mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);
+        }
         log.step(60);
         gFileFailed = false;
         log.step(70);
@@ -142,7 +158,12 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(110);
         if (first) first->ProtectedForForms(protectedForForms);
         log.step(120);
-        if (!gSearchOnly) mDocument->Save();
+        if (!gSearchOnly) {
+            if (roundTrip)
+                roundTrip->saveBack(*mDocument);
+            else
+                mDocument->Save();
+        }
         log.step(130);
         AddChangedFilePath(vFilePath, processedCount, vEntries);
         log.step(140);

@@ -1,5 +1,6 @@
 #pragma once
 // Settings of a run that are not part of a project file.
+#include <filesystem>
 #include <string>
 
 namespace tarnwick {
@@ -9,6 +10,9 @@ struct RunSettings {
     // documents of one site share a house password; it is a setting, not a
     // constant, so a site can change it (or set it empty).
     std::u16string fallbackPassword = u"qvz";
+    // LibreOffice's soffice for documents in older and other formats; empty:
+    // $TARNWICK_SOFFICE, then soffice on PATH.
+    std::filesystem::path soffice;
 };
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "base/ErrorLog.h"
+#include "office/OfficeConverter.h"
 #include "run/FileSelection.h"
 #include "run/RunFlags.h"
 #include "word/Application.h"
@@ -63,6 +64,13 @@ void WordConnector::endWord() {
         }
         mWordApp.reset();
     }
+    // The last worker of the run to let go ends LibreOffice.
+    mOffice.reset();
+}
+
+office::OfficeConverter& WordConnector::office() {
+    if (!mOffice) mOffice = office::OfficeConverter::shared({mSettings.soffice});
+    return *mOffice;
 }
 
 void WordConnector::StartReplace(Application& vapp, Entries& vEntries) {

@@ -26,6 +26,10 @@ namespace tarnwick {
 class Application;
 class Messages;
 
+namespace office {
+class OfficeConverter;
+}
+
 namespace word {
 class Application;
 class Document;
@@ -109,6 +113,9 @@ public:
 private:
     word::Document* mDocument = nullptr;
     std::unique_ptr<word::Application> mWordApp;
+    // LibreOffice for the documents in older formats, shared by the run's
+    // workers; started at the first such document, ended with the run.
+    std::shared_ptr<office::OfficeConverter> mOffice;
     int32_t mFoundCount = 0;
     FileStatusListener* mListener = nullptr;
     std::function<void()> mYield;
@@ -128,6 +135,7 @@ private:
 
     void letEventsRun();
     void endWord();
+    office::OfficeConverter& office();
 };
 
 }  // namespace tarnwick

@@ -26,9 +26,11 @@ TEST_F(FileTabTest, TheFileSourceChoiceSwitchesItsControls) {
 TEST_F(FileTabTest, TheFileTypesStartWithTheWordPackages) {
     auto w = openWindow();
     auto* types = child<QComboBox>(*w, "cboFileTypes");
-    ASSERT_EQ(types->count(), 5);
+    QStringList items;
+    for (int i = 0; i < types->count(); ++i) items << types->itemText(i);
+    EXPECT_EQ(items, (QStringList{"*.docx;*.docm;*.dotx;*.dotm", "*.doc;*.dot;*.rtf", "*.odt", "*.txt;*.ans;*.asc",
+                                  "*.wri;*.wpd;*.wps;*.mcw"}));
     EXPECT_EQ(types->currentText(), QStringLiteral("*.docx;*.docm;*.dotx;*.dotm"));
-    EXPECT_EQ(types->itemText(1), QStringLiteral("*.doc"));
 }
 
 TEST_F(FileTabTest, TheFolderChooserGivesAPathWithATrailingSeparator) {

@@ -1,9 +1,14 @@
 // Lock files left by killed runs: a later run that meets one clears it, and
 // only that kind — never another program's lock file, live or not.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "base/Utf.h"
+#include "office/OfficeConverter.h"
 #include "run/DocumentHold.h"
 #include "run/LockFileRecord.h"
 #include "run/OwnerFiles.h"
@@ -60,6 +65,35 @@ TEST(LockFileLeftovers, AnotherProgramsDeadLockFileIsKeptWhileTheDocumentIsHeld)
         EXPECT_TRUE(hold.held()) << text::toUtf8(hold.reason());
     }
     EXPECT_EQ(readFile(lock), record);
+}
+
+// The office this program starts for documents in older formats holds no
+// user's document: while it runs, another program's dead lock file is still
+// dead. Here a stand-in named like the office, started from a private folder
+// of ours (the real one names its profile there).
+TEST(LockFileLeftovers, OurOwnOfficeDoesNotKeepAnotherProgramsLockFileAlive) {
+    TempFolder dir;
+    const auto privateFolder = dir / (std::string(office::kPrivateFolderPrefix) + "x");
+    std::filesystem::create_directory(privateFolder);
+    const auto office = privateFolder / "soffice.bin";
+    std::filesystem::copy_file("/bin/sleep", office);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(office.c_str(), office.c_str(), "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the stand-in has replaced the forked copy of this test, its name is not yet the office's.
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "soffice.bin") break;
+        ::usleep(10000);
+    }
+    const bool stale = isStaleLockFileRecord({"Someone", currentLogin(), currentHost(), "", "file:///tmp/profile"});
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(stale);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr const char* kWindow = "frmMain";
 }  // namespace
 
 QStringList FileTab::fileTypes() {
-    return {QStringLiteral("*.docx;*.docm;*.dotx;*.dotm"), QStringLiteral("*.doc"), QStringLiteral("*.doc;*.dot;*.rtf"),
+    return {QStringLiteral("*.docx;*.docm;*.dotx;*.dotm"), QStringLiteral("*.doc;*.dot;*.rtf"), QStringLiteral("*.odt"),
             QStringLiteral("*.txt;*.ans;*.asc"), QStringLiteral("*.wri;*.wpd;*.wps;*.mcw")};
 }
 

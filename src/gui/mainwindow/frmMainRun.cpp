@@ -143,6 +143,8 @@ bool frmMain::startRun() {
     options.jobs =
         documentsAtATime(mRunJobs, run->project.CurrentProject().DocumentsAtATime, std::thread::hardware_concurrency());
     options.searchOnly = gSearchOnly;
+    // LibreOffice for documents in older formats, when the user named one in the settings file.
+    options.settings.soffice = fsPath(mSettings.value(QStringLiteral("LibreOffice"), QStringLiteral("soffice")));
     const bool scanFolder = run->project.CurrentProject().IsScanFolder;
     Run* state = run.get();
     mRun = std::move(run);

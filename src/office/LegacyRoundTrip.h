@@ -1,0 +1,56 @@
+#pragma once
+// One document in an older or other format, processed as a Word package: it is
+// copied into the converter's private folder (LibreOffice never sees, nor
+// leaves lock files beside, the user's file), converted to a package for the
+// engine, and, when changed, converted back to its own format and put in place
+// of the original in one atomic replacement.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "office/LegacyFormat.h"
+
+namespace tarnwick::word {
+class Document;
+}
+
+namespace tarnwick::office {
+
+class OfficeConverter;
+
+class LegacyRoundTrip {
+public:
+    // Converts the document to a package. Throws word::EngineError: no
+    // LibreOffice (the reason says what to install), "The password is
+    // incorrect", or a document LibreOffice cannot read.
+    LegacyRoundTrip(OfficeConverter& converter, const std::filesystem::path& original, LegacyFormat format,
+                    std::u16string_view openPassword);
+    ~LegacyRoundTrip();
+    LegacyRoundTrip(const LegacyRoundTrip&) = delete;
+    LegacyRoundTrip& operator=(const LegacyRoundTrip&) = delete;
+
+    // The package the engine opens and processes.
+    const std::filesystem::path& packagePath() const { return mPackage; }
+
+    // Saves the processed package, converts it back (encrypted again with the
+    // same password when the original was encrypted) and replaces the
+    // original. The result must read back with the package's text: a round
+    // trip that loses or changes text fails instead. Throws word::EngineError
+    // (kErrSaveFailed); the original is then unchanged.
+    void saveBack(word::Document& package);
+
+private:
+    OfficeConverter& mConverter;
+    std::filesystem::path mOriginal;
+    LegacyFormat mFormat;
+    std::filesystem::path mFolder;
+    std::filesystem::path mPackage;
+    std::optional<std::string> mPassword;  // given to LibreOffice only when the original was encrypted
+    bool mEncrypted = false;
+};
+
+// The text the fidelity check compares: the main story as the engine reads it.
+std::u16string documentText(word::Document& document);
+
+}  // namespace tarnwick::office

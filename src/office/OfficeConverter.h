@@ -1,0 +1,104 @@
+#pragma once
+// One headless LibreOffice serving a whole run. It starts at the first
+// conversion, is reused for every later one, and ends with the converter.
+// Conversions are serialised: LibreOffice converts one document at a time
+// however many workers ask.
+//
+// LibreOffice runs with its own user profile in a private folder (mode 0700)
+// that also holds the conversions' files; the user's profile is never used.
+// The program talks to it through a small UNO helper (office_helper.py, built
+// into the program) over a socket pair: requests as data, never arguments of a
+// shell. A conversion past its time limit ends the office process group; the
+// next conversion starts a new one.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::office {
+
+// The name every converter's private folder starts with: the office processes
+// of our own conversions are known by it (their profile lies inside).
+inline constexpr std::string_view kPrivateFolderPrefix = "tarnwick-office-";
+
+struct OfficeOptions {
+    // LibreOffice's soffice; empty: $TARNWICK_SOFFICE, then soffice on PATH.
+    std::filesystem::path soffice;
+    std::chrono::milliseconds startLimit = std::chrono::seconds(120);
+    std::chrono::milliseconds conversionLimit = std::chrono::seconds(120);
+
+    bool operator==(const OfficeOptions&) const = default;
+};
+
+enum class ConversionFailure {
+    None,
+    NotInstalled,  // no LibreOffice, or no UNO bridge for Python
+    Start,         // LibreOffice did not start
+    Timeout,       // the conversion took too long; the office was ended
+    Password,      // encrypted, and the password is missing or wrong
+    Load,          // LibreOffice could not read the document
+    Store,         // LibreOffice could not write the result
+    Encryption,    // the format cannot keep the document's encryption
+};
+
+struct Conversion {
+    ConversionFailure failure = ConversionFailure::None;
+    bool encrypted = false;  // the input was an encrypted document
+    std::string message;     // why it failed, for the user
+    bool ok() const { return failure == ConversionFailure::None; }
+};
+
+class OfficeConverter {
+public:
+    explicit OfficeConverter(OfficeOptions options = {});
+    ~OfficeConverter();
+    OfficeConverter(const OfficeConverter&) = delete;
+    OfficeConverter& operator=(const OfficeConverter&) = delete;
+
+    // The converter of the run: every caller holding one with the same
+    // options shares it (the workers of a parallel run), and the office ends
+    // when the last holder lets go.
+    static std::shared_ptr<OfficeConverter> shared(const OfficeOptions& options);
+
+    // The soffice to use: the configured one when given, else
+    // $TARNWICK_SOFFICE, else soffice on PATH; none when it is not there.
+    static std::optional<std::filesystem::path> findSoffice(const std::filesystem::path& configured);
+
+    // Converts the file in into out with LibreOffice's export filter. The
+    // password opens an encrypted input; keepPassword encrypts the output with
+    // it again (and fails when the format cannot). Never throws.
+    Conversion convert(const std::filesystem::path& in, const std::filesystem::path& out, std::string_view filter,
+                       const std::optional<std::string>& password = std::nullopt, bool keepPassword = false);
+
+    // A new empty folder inside the private folder, for one document's files.
+    std::filesystem::path makeWorkFolder();
+
+    // Ends the office now (the next conversion starts it again).
+    void stop();
+
+    // How many times the office has been started (benchmarks, tests).
+    int startCount() const { return mStarts; }
+    const OfficeOptions& options() const { return mOptions; }
+
+private:
+    Conversion startLocked();
+    void stopLocked(bool gently);
+    std::optional<std::string> readLine(std::chrono::steady_clock::time_point deadline);
+    std::filesystem::path privateFolder();
+
+    OfficeOptions mOptions;
+    std::mutex mMutex;
+    std::filesystem::path mFolder;  // the private folder (empty until first needed)
+    pid_t mHelper = -1;             // the helper, leader of the office's process group
+    int mSocket = -1;
+    std::string mPending;  // answer bytes read past the last line
+    int mStarts = 0;
+    int mWorkFolders = 0;
+};
+
+}  // namespace tarnwick::office

@@ -1,0 +1,175 @@
+# Converts documents with one headless LibreOffice for the whole run.
+#
+# Started once by the program as: python3 office_helper.py SOFFICE PROFILE PIPE
+# It starts LibreOffice with its own user profile (never the user's), answers
+# "ready" (or a "fail" line, see below) and then reads one JSON request a line
+# on standard input and answers each with one line on standard output. Paths and passwords arrive as data on standard input, never as
+# arguments or through a shell.
+#
+# Request:  {"in": PATH, "out": PATH, "filter": EXPORT_FILTER,
+#            "password": TEXT (optional), "keepPassword": BOOL (optional)}
+# Answer:   one line, fields separated by tabs: "ok", then 1 when the input
+#            was encrypted, else 0; or "fail", a kind ("password", "load",
+#            "store", "encryption", "start", "missing") and a message.
+#
+# The program ends the helper by closing its standard input; should the program
+# die instead, the watchdog ends the helper's process group (LibreOffice with it).
+import json
+import os
+import signal
+import subprocess
+import sys
+import threading
+import time
+import zipfile
+
+try:
+    import msoffcrypto
+    import uno
+    from com.sun.star.beans import PropertyValue
+    from com.sun.star.connection import NoConnectException
+except ImportError as missing:
+    sys.stdout.write("fail\tmissing\tPython's UNO bridge or msoffcrypto is missing (%s); install the Debian packages "
+                     "python3-uno and python3-msoffcrypto-tool\n" % missing)
+    sys.exit(1)
+
+START_SECONDS = 120
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+def url(path):
+    return uno.systemPathToFileUrl(os.path.abspath(path))
+
+
+def is_encrypted(path):
+    """True when the file is an encrypted document. LibreOffice reports a
+    missing or wrong password like any other failure to read, so the file
+    itself is asked."""
+    try:
+        if zipfile.is_zipfile(path):
+            with zipfile.ZipFile(path) as z:
+                if "META-INF/manifest.xml" in z.namelist():
+                    return b"encryption-data" in z.read("META-INF/manifest.xml")
+        with open(path, "rb") as f:
+            return bool(msoffcrypto.OfficeFile(f).is_encrypted())
+    except Exception:
+        return False
+
+
+def watch_parent(parent):
+    while True:
+        time.sleep(1)
+        if os.getppid() != parent:
+            os.killpg(0, signal.SIGKILL)
+
+
+class Office:
+    def __init__(self, soffice, profile, pipe):
+        self.proc = subprocess.Popen(
+            [soffice, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
+             "-env:UserInstallation=" + url(profile),
+             "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + START_SECONDS
+        while True:
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                break
+            except NoConnectException:
+                if self.proc.poll() is not None:
+                    raise RuntimeError("LibreOffice ended at start-up (exit status %d)" % self.proc.returncode)
+                if time.monotonic() > deadline:
+                    raise RuntimeError("LibreOffice did not start")
+                time.sleep(0.1)
+        self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+
+    def load(self, path, password):
+        # Macros never run and links are never updated: the document is only read and written.
+        args = [prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", 0),
+                prop("UpdateDocMode", 0)]
+        if password is not None:
+            args.append(prop("Password", password))
+        try:
+            doc = self.desktop.loadComponentFromURL(url(path), "_blank", 0, tuple(args))
+        except Exception as e:  # LibreOffice reports load failures as several exception types
+            return None, str(getattr(e, "Message", "") or e)
+        return doc, "LibreOffice could not read the document"
+
+    def convert(self, req):
+        password = req.get("password")
+        doc, reason = self.load(req["in"], password)
+        if doc is None:
+            if is_encrypted(req["in"]):
+                return {"ok": False, "kind": "password", "message": "The password is incorrect"}
+            return {"ok": False, "kind": "load", "message": reason}
+        try:
+            args = [prop("FilterName", req["filter"]), prop("Overwrite", True)]
+            if password is not None and req.get("keepPassword"):
+                args.append(prop("Password", password))
+            doc.storeToURL(url(req["out"]), tuple(args))
+        except Exception as e:
+            return {"ok": False, "kind": "store", "message": str(getattr(e, "Message", "") or e)}
+        finally:
+            doc.close(True)
+        if password is not None and req.get("keepPassword"):
+            # A format that drops the encryption would hand the user's document
+            # back readable by anyone: the result must ask for its password.
+            if not is_encrypted(req["out"]):
+                return {"ok": False, "kind": "encryption",
+                        "message": "The document cannot be saved encrypted in its own format"}
+        return {"ok": True, "encrypted": password is not None and is_encrypted(req["in"])}
+
+    def end(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except Exception:
+            self.proc.kill()
+
+
+def answer(obj):
+    if obj.get("ready"):
+        line = "ready"
+    elif obj["ok"]:
+        line = "ok\t%d" % (1 if obj.get("encrypted") else 0)
+    else:
+        line = "fail\t%s\t%s" % (obj["kind"], " ".join(str(obj["message"]).split()))
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def main():
+    soffice, profile, pipe = sys.argv[1:4]
+    threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
+    try:
+        office = Office(soffice, profile, pipe)
+    except Exception as e:
+        answer({"ok": False, "kind": "start", "message": str(e)})
+        return 1
+    answer({"ready": True})
+    try:
+        for line in sys.stdin:
+            if not line.strip():
+                continue
+            try:
+                answer(office.convert(json.loads(line)))
+            except Exception as e:
+                answer({"ok": False, "kind": "load", "message": str(getattr(e, "Message", "") or e)})
+    finally:
+        office.end()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
