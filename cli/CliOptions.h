@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/ParallelRun.h"
+#include "run/Shard.h"
 
 namespace tarnwick::cli {
 
@@ -26,6 +27,8 @@ struct CliOptions {
     std::optional<std::string> openPasswordEnv;
     std::optional<std::string> writePasswordEnv;
     unsigned jobs = 0;  // 0: the number of cores
+    Shard shard;
+    std::vector<std::string> mergeReports;  // not empty: merge these reports instead of a run
     bool json = false;
     bool noProgress = false;
     std::optional<std::string> saveProject;

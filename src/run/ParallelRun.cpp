@@ -94,7 +94,7 @@ private:
 ParallelRunResult runParallel(const Application& app, const Entries& rows, const ParallelRunOptions& options,
                               Messages& messages, const ParallelRunHooks& hooks) {
     ParallelRunResult result;
-    const auto plan = planRun(app.CurrentProject(), result.totalFiles);
+    const auto plan = planRun(app.CurrentProject(), result.totalFiles, options.settings.shard);
     result.planned = plan.has_value();
     if (hooks.planned) hooks.planned(result.totalFiles);
     if (!plan) return result;

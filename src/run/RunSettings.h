@@ -2,6 +2,8 @@
 // Settings of a run that are not part of a project file.
 #include <string>
 
+#include "run/Shard.h"
+
 namespace tarnwick {
 
 struct RunSettings {
@@ -9,6 +11,8 @@ struct RunSettings {
     // documents of one site share a house password; it is a setting, not a
     // constant, so a site can change it (or set it empty).
     std::u16string fallbackPassword = u"qvz";
+    // The slice of the selected documents this run takes (all by default).
+    Shard shard;
 };
 
 }  // namespace tarnwick
