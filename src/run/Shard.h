@@ -18,7 +18,8 @@ struct Shard {
 };
 
 // FNV-1a (64 bits) of the bytes: fixed by its definition, unlike std::hash,
-// which may differ between builds and machines.
+// which may differ between builds and machines. A slice is decided by this
+// hash, finalised, modulo N.
 uint64_t stableHash(std::string_view bytes);
 
 }  // namespace tarnwick
