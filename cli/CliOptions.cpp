@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <string_view>
 
 namespace tarnwick::cli {
 
@@ -33,6 +34,8 @@ const char* usageText() {
            "                            $TARNWICK_SOFFICE, else soffice on PATH)\n"
            "  --jobs N                  documents processed in parallel (default: the project's number, else\n"
            "                            the number of cores)\n"
+           "  --shard K/N               process only the K-th of N disjoint slices of the documents (split by\n"
+           "                            path, the same on every machine), for one job over several machines\n"
            "  --json                    the report as JSON on standard output\n"
            "  --no-progress             no progress display on standard error\n"
            "  --save-project FILE       write the effective settings and list as a project file and exit\n"
@@ -40,9 +43,35 @@ const char* usageText() {
            "  --help                    this text\n"
            "  --version                 the program's version\n"
            "\n"
+           "       tarnwick-cli --merge-reports REPORT.json... [--json] [--files FILE]\n"
+           "\n"
+           "  --merge-reports REPORT... merge the --json reports of the slices of one job into the report one\n"
+           "                            run would give, documents in folder-walk order (or in the order of\n"
+           "                            --files FILE when the slices ran over that path list); status 2 when a\n"
+           "                            report cannot be read or does not belong with the others\n"
+           "\n"
            "Exit status: 0 every document was processed, 1 at least one document failed or the run\n"
            "was stopped, 2 the run could not start, 3 the report could not be written to standard output.\n";
 }
+
+namespace {
+
+bool parseShard(const std::string& text, Shard& shard) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    const auto whole = [](std::string_view digits, uint32_t& n) {
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        return ec == std::errc() && end == digits.data() + digits.size() && !digits.empty();
+    };
+    Shard parsed;
+    const std::string_view all(text);
+    if (!whole(all.substr(0, slash), parsed.number) || !whole(all.substr(slash + 1), parsed.count)) return false;
+    if (parsed.number < 1 || parsed.number > parsed.count) return false;
+    shard = parsed;
+    return true;
+}
+
+}  // namespace
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult result;
@@ -74,6 +103,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--language", &o.language},
     };
     std::optional<std::string> jobs;
+    std::optional<std::string> shard;
+    bool merge = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
@@ -91,9 +122,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             *f->second = true;
             continue;
         }
+        if (name == "--merge-reports" && !inlineValue) {
+            merge = true;
+            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.mergeReports.push_back(args[++i]);
+            continue;
+        }
         std::optional<std::string>* target = nullptr;
         if (auto v = values.find(name); v != values.end()) target = v->second;
         if (name == "--jobs") target = &jobs;
+        if (name == "--shard") target = &shard;
         if (!target) {
             result.error = "unknown option: " + args[i];
             return result;
@@ -116,6 +153,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return result;
         }
         o.jobs = n;
+    }
+    if (shard && !parseShard(*shard, o.shard)) {
+        result.error = "--shard needs K/N with whole numbers 1 <= K <= N, not \"" + *shard + "\"";
+        return result;
+    }
+    if (merge) {
+        if (o.mergeReports.empty()) {
+            result.error = "--merge-reports needs the report files to merge";
+            return result;
+        }
+        if (o.project || o.list || o.folder || shard || o.saveProject) {
+            result.error = "--merge-reports takes reports, not a run's documents, list or project";
+            return result;
+        }
     }
     if (o.folder && o.files) {
         result.error = "--folder and --files cannot be used together";

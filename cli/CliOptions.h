@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/ParallelRun.h"
+#include "run/Shard.h"
 
 namespace tarnwick::cli {
 
@@ -27,6 +28,8 @@ struct CliOptions {
     std::optional<std::string> writePasswordEnv;
     std::optional<std::string> soffice;
     unsigned jobs = 0;  // 0: the number of cores
+    Shard shard;
+    std::vector<std::string> mergeReports;  // not empty: merge these reports instead of a run
     bool json = false;
     bool noProgress = false;
     std::optional<std::string> saveProject;

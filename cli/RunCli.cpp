@@ -10,6 +10,7 @@
 #include "BatchRun.h"
 #include "CliOptions.h"
 #include "Progress.h"
+#include "ReportMerge.h"
 #include "RunReport.h"
 #include "Sources.h"
 #include "StopSignals.h"
@@ -38,6 +39,7 @@ private:
     // when one cannot be applied.
     bool applyOptions(const CliOptions& o, clsProjectWord& project, std::string& error) const;
     int runDocuments(const CliOptions& o, Application& app, Entries& rows, LanguageMessages& messages);
+    int merge(const CliOptions& o);
 
     const Environment& mEnvironment;
     std::ostream& mOut;
@@ -97,6 +99,8 @@ int Command::run(const std::vector<std::string>& arguments) {
         mOut << "tarnwick-cli " << TARNWICK_VERSION << "\n";
         return kExitDone;
     }
+
+    if (!o.mergeReports.empty()) return merge(o);
 
     std::string language = o.language.value_or("English");
     if (std::filesystem::path(language).extension() != ".lng") language += ".lng";
@@ -160,6 +164,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     BatchOptions batch;
     batch.searchOnly = o.searchOnly;
     if (o.soffice) batch.settings.soffice = *o.soffice;
+    batch.settings.shard = o.shard;
     batch.jobs = tarnwick::documentsAtATime(o.jobs, project.DocumentsAtATime, std::thread::hardware_concurrency());
     std::vector<std::u16string> findTexts;
     for (const auto& entry : rows) findTexts.push_back(entry->FindWhat);
@@ -172,6 +177,19 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     mOut << (o.json ? report.json() : report.text()) << std::flush;
     if (report.interrupted) mErr << "tarnwick-cli: interrupted; stopped after the documents in hand\n";
     return (report.anyFailed() || report.interrupted) ? kExitSomeFailed : kExitDone;
+}
+
+int Command::merge(const CliOptions& o) {
+    std::optional<std::vector<std::u16string>> pathList;
+    if (o.files) {
+        pathList = GetFilePaths(pathText(*o.files));
+        if (!pathList) return startFailure("no document paths in " + *o.files);
+    }
+    std::string error;
+    const auto report = mergeReports(o.mergeReports, pathList ? &*pathList : nullptr, error);
+    if (!report) return startFailure(error);
+    mOut << (o.json ? report->json() : report->text()) << std::flush;
+    return report->anyFailed() ? kExitSomeFailed : kExitDone;
 }
 
 }  // namespace

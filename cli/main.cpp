@@ -8,11 +8,13 @@
 #include "RunCli.h"
 #include "StandardDescriptors.h"
 #include "StopSignals.h"
+#include "run/RunMemory.h"
 
 extern char** environ;
 
 int main(int argc, char** argv) {
     tarnwick::cli::reserveStandardDescriptors();
+    tarnwick::keepFreedMemoryForReuse();
     // From the start: a stop signal while the list is read must not kill the
     // program mid-way either (the run then ends before its first document).
     tarnwick::cli::installStopSignalHandlers();

@@ -157,8 +157,8 @@ void logOtherEntries(const FolderListing& listing, const std::u16string& vPatter
 
 namespace {
 
-void planFolder(const std::u16string& folder, const clsProjectWord& project, std::vector<RunItem>& items,
-                int32_t& totalFiles) {
+void planFolder(const std::u16string& folder, const clsProjectWord& project, const Shard& shard,
+                std::vector<RunItem>& items, int32_t& totalFiles) {
     FolderListing listing;
     try {
         listing = listFolder(folder);
@@ -170,27 +170,28 @@ void planFolder(const std::u16string& folder, const clsProjectWord& project, std
     }
     logOtherEntries(listing, project.FileType);
     for (const auto& file : listing.files) {
-        if (!CheckFileExt(file, project.FileType)) continue;
+        if (!CheckFileExt(file, project.FileType) || !shard.takes(file, project.StartFolder)) continue;
         const bool owner = isOwnerFileName(fileNameOf(file));
         items.push_back({file, owner});
         if (!owner) ++totalFiles;
     }
     if (!project.IncudeSubFolder) return;
-    for (const auto& sub : listing.subfolders) planFolder(sub, project, items, totalFiles);
+    for (const auto& sub : listing.subfolders) planFolder(sub, project, shard, items, totalFiles);
 }
 
 }  // namespace
 
-std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles) {
+std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles, const Shard& shard) {
     totalFiles = 0;
     std::vector<RunItem> items;
     if (project.IsScanFolder) {
-        planFolder(project.StartFolder, project, items, totalFiles);
+        planFolder(project.StartFolder, project, shard, items, totalFiles);
         return items;
     }
     auto paths = GetFilePaths(project.GetFileNameFromTextFile);
     if (!paths) return std::nullopt;
     for (const auto& path : *paths) {
+        if (!shard.takes(path, {})) continue;
         std::error_code ec;
         const auto size = fs::file_size(toPath(path), ec);
         if (!ec && size > 0) {

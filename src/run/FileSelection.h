@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run/NativePath.h"
+#include "run/Shard.h"
 
 namespace tarnwick {
 
@@ -71,7 +72,9 @@ struct RunItem {
 
 // The documents of a run as the processing walks take them, for a run split
 // over several workers. totalFiles gets the count the progress display uses.
-// nullopt when a path list yields nothing.
-std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles);
+// nullopt when a path list yields nothing. Only the documents of the shard
+// are planned and counted.
+std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles,
+                                            const Shard& shard = {});
 
 }  // namespace tarnwick

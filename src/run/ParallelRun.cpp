@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -94,7 +95,7 @@ private:
 ParallelRunResult runParallel(const Application& app, const Entries& rows, const ParallelRunOptions& options,
                               Messages& messages, const ParallelRunHooks& hooks) {
     ParallelRunResult result;
-    const auto plan = planRun(app.CurrentProject(), result.totalFiles);
+    const auto plan = planRun(app.CurrentProject(), result.totalFiles, options.settings.shard);
     result.planned = plan.has_value();
     if (hooks.planned) hooks.planned(result.totalFiles);
     if (!plan) return result;
@@ -109,7 +110,12 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
     std::atomic<int32_t> processed{0};
     std::atomic<int32_t> finishedItems{0};
     std::atomic<size_t> lastItem{0};
-    std::atomic<unsigned> running{0};
+    // The calling thread wakes for the progress display and as soon as the
+    // last worker ends: a fixed sleep would add up to a whole period to
+    // every run, a large share of a short one.
+    std::mutex runningMutex;
+    std::condition_variable allEnded;
+    unsigned running = 0;
     const unsigned workers =
         static_cast<unsigned>(std::min<size_t>(std::max(options.jobs, 1u), std::max<size_t>(plan->size(), 1)));
     // The engine only reads the application object; the workers' own copy of
@@ -148,18 +154,20 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
             lastItem = index;
         }
         processed += connector.ProcessedCount;
-        --running;
+        std::lock_guard lock(runningMutex);
+        if (--running == 0) allEnded.notify_one();
     };
 
     std::vector<std::thread> threads;
     running = workers;
     for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
-    while (running > 0) {
+    for (;;) {
         if (hooks.poll) {
             const int32_t done = finishedItems;
             hooks.poll(done, done > 0 ? (*plan)[lastItem].path : std::u16string());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::unique_lock lock(runningMutex);
+        if (allEnded.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; })) break;
     }
     for (auto& t : threads) t.join();
     result.processedCount = processed;

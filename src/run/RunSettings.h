@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "run/Shard.h"
+
 namespace tarnwick {
 
 struct RunSettings {
@@ -13,6 +15,8 @@ struct RunSettings {
     // LibreOffice's soffice for documents in older and other formats; empty:
     // $TARNWICK_SOFFICE, then soffice on PATH.
     std::filesystem::path soffice;
+    // The slice of the selected documents this run takes (all by default).
+    Shard shard;
 };
 
 }  // namespace tarnwick

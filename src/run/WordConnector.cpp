@@ -102,7 +102,7 @@ void WordConnector::StartReplace(Application& vapp, Entries& vEntries) {
                 // Each failing step of the list walk is passed over without a log line.
                 for (const auto& path : *paths) {
                     try {
-                        if (isNonEmptyFile(path)) ++totalFiles;
+                        if (mSettings.shard.takes(path, {}) && isNonEmptyFile(path)) ++totalFiles;
                     } catch (...) {
                     }
                 }
@@ -112,7 +112,7 @@ void WordConnector::StartReplace(Application& vapp, Entries& vEntries) {
                     for (const auto& path : *paths) {
                         if (gCancelRun) break;
                         try {
-                            if (isNonEmptyFile(path)) {
+                            if (mSettings.shard.takes(path, {}) && isNonEmptyFile(path)) {
                                 processFile(path, vapp, vEntries);
                                 letEventsRun();
                             }
@@ -166,7 +166,9 @@ int32_t WordConnector::getFilesCount(const std::u16string& vFilePath, Applicatio
         const clsProjectWord& project = vapp.CurrentProject();
         log.step(20);
         for (const auto& file : listing.files) {
-            if (!isOwnerFileName(fileNameOf(file)) && CheckFileExt(file, project.FileType)) ++FoundFileCount;
+            if (!isOwnerFileName(fileNameOf(file)) && CheckFileExt(file, project.FileType) &&
+                mSettings.shard.takes(file, project.StartFolder))
+                ++FoundFileCount;
             letEventsRun();
         }
         log.step(30);
@@ -196,7 +198,7 @@ void WordConnector::getFolders(const std::u16string& vFilePath, Application& vap
         for (const auto& file : listing.files) {
             if (gCancelRun) return;
             try {
-                if (CheckFileExt(file, project.FileType)) {
+                if (CheckFileExt(file, project.FileType) && mSettings.shard.takes(file, project.StartFolder)) {
                     if (!isOwnerFileName(fileNameOf(file))) {
                         handedOn = true;
                         processFile(file, vapp, vEntries);

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "ListRows.h"
 #include "cli/CliOptions.h"
 #include "cli/RunCli.h"
 #include "support/DocxContent.h"
@@ -16,6 +17,8 @@
 namespace tarnwick {
 namespace {
 
+using testing::kHeadings;
+using testing::listRow;
 using testing::readFile;
 using testing::readPart;
 using testing::TempFolder;
@@ -27,17 +30,6 @@ struct CliResult {
     std::string out;
     std::string err;
 };
-
-const char* kHeadings =
-    "Find What,Replace With,Search Type,Search Location body,Search Location Header,Search Location footer,"
-    "Search Location Hyperlink Addresses,Search Location shape\\textboxes,Search Location builtin properties ,"
-    "Search Location custom properties ,Search Location bookmark name,Search Location dropdown choices ,MatchCase,"
-    "Find Whole Word Only,Inside Field Codes,Replace First Only\r\n";
-
-std::string listRow(const std::string& find, const std::string& replace, bool header = false) {
-    return find + "," + replace + ",Normal Search,True," + (header ? "True" : "False") +
-           ",False,False,False,False,False,False,False,False,False,False,False\r\n";
-}
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
     for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -107,7 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--jobs", "2x"}, "--jobs"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--open-password-env", "TARNWICK_TEST_UNSET"},
                      "TARNWICK_TEST_UNSET is not set"},
-        StartFailure{{"--search-only=yes"}, "takes no value"}));
+        StartFailure{{"--search-only=yes"}, "takes no value"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "0/4"}, "--shard needs K/N"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "5/4"}, "--shard needs K/N"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "1/0"}, "--shard needs K/N"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "4"}, "--shard needs K/N"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "-1/4"}, "--shard needs K/N"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "1/4x"}, "--shard needs K/N"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard=/"}, "--shard needs K/N"}));
 
 TEST_F(CliTest, HelpAndVersion) {
     const CliResult help = cli({"--help"});
