@@ -138,7 +138,8 @@ std::string deflateRaw(std::string_view content, int level) {
     libdeflate_compressor* c = deflateTools().deflater(level);
     std::string out(libdeflate_deflate_compress_bound(c, content.size()), '\0');
     const size_t produced = libdeflate_deflate_compress(c, content.data(), content.size(), out.data(), out.size());
-    if (produced == 0 && !content.empty()) throw EngineError(kErrSaveFailed, "A part could not be compressed.");
+    // Even empty content makes a block; nothing at all means the bound was not enough.
+    if (produced == 0) throw EngineError(kErrSaveFailed, "A part could not be compressed.");
     out.resize(produced);
     return out;
 }
