@@ -1,17 +1,25 @@
 #!/bin/sh
 # Batch benchmark: tarnwick-cli over a generated corpus, search-only and
-# replacing, one job and all cores, with the floor (re-writing each package
-# with only its main part re-deflated) measured in the same run.
+# replacing, one job and all cores, with the floors measured in the same run:
+# the floor of a replacing run (each package re-written with only its main
+# part re-deflated, at the engine's level 1 and at level 6), the scan floor of
+# a search (main part, headers and footers inflated, parsed and their text
+# walked) and two floor processes side by side (what a second core can give).
+# The rounds interleave every figure, so that a machine whose speed drifts
+# shifts them all alike; each figure is the median of its rounds.
 #
-# usage: bench/bench_cli.sh [BUILD_DIR] [COUNT]     (default build, 300)
+# usage: bench/bench_cli.sh [BUILD_DIR] [COUNT] [ROUNDS]     (default build, 300, 3)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=${1:-$HERE/../build}
 COUNT=${2:-300}
+ROUNDS=${3:-3}
 CLI=$BUILD/tarnwick-cli
 FLOOR=$BUILD/bench/bench_floor
-[ -x "$CLI" ] || { echo "bench_cli: $CLI not built" >&2; exit 2; }
-[ -x "$FLOOR" ] || FLOOR=$BUILD/bench_floor
+SCAN=$BUILD/bench/bench_scan_floor
+for program in "$CLI" "$FLOOR" "$SCAN"; do
+    [ -x "$program" ] || { echo "bench_cli: $program not built" >&2; exit 2; }
+done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CORES=$(nproc)
@@ -24,22 +32,87 @@ printf 'Northwind,Northwind Ltd,Normal Search,True,True,True,False,True,False,Fa
 printf 'delivery date,date of delivery,Normal Search,True,True,True,False,True,False,False,False,False,False,True,False,False\r\n' >> "$WORK/list.csv"
 printf 'Contoso,Contoso Inc,Normal Search,True,True,True,False,False,False,False,False,False,True,True,False,False\r\n' >> "$WORK/list.csv"
 
+# Runs a command and prints its wall and CPU seconds to the microsecond (GNU
+# time rounds CPU seconds to hundredths); GNU time in between takes the peak
+# memory, which a child forked from Python would report as Python's own.
+TIMER='import resource, subprocess, sys, time
+start = time.monotonic()
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+wall = time.monotonic() - start
+use = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(wall, use.ru_utime + use.ru_stime)'
+
+fresh() {  # a fresh copy of the corpus in each folder named
+    for folder in "$@"; do
+        rm -rf "$WORK/$folder"
+        cp -r "$WORK/corpus" "$WORK/$folder"
+    done
+}
+
+record() {  # label, documents, wall seconds, peak KB, CPU seconds
+    awk -v l="$1" -v n="$2" -v s="$3" -v m="$4" -v c="$5" \
+        'BEGIN { printf "%s\t%.1f\t%.3f\t%.1f\t%.1f\n", l, n / s, s, m / 1024, (c > 0 ? n / c : 0) }' >> "$WORK/figures"
+}
+
 measure() {  # label, then the command
     label=$1
     shift
-    rm -rf "$WORK/run"
-    cp -r "$WORK/corpus" "$WORK/run"
-    /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" > "$WORK/out" 2> "$WORK/err" || true
-    set -- $(tail -n 1 "$WORK/time")
-    awk -v l="$label" -v n="$COUNT" -v s="$1" -v m="$2" \
-        'BEGIN { printf "%-28s %7.2f s  %8.1f documents/s  peak %6.1f MB\n", l, s, n / s, m / 1024 }'
+    fresh run
+    set -- $(/usr/bin/python3 -c "$TIMER" /usr/bin/time -f %M -o "$WORK/peak" "$@")
+    record "$label" "$COUNT" "$1" "$(tail -n 1 "$WORK/peak")" "$2"
 }
 
-echo "corpus: $COUNT documents, $(du -sh "$WORK/corpus" | cut -f1); cores: $CORES"
-measure "floor (1 job)" "$FLOOR" "$WORK/run"
-for jobs in 1 "$CORES"; do
-    measure "search-only, --jobs $jobs" "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
-        --search-only --jobs "$jobs" --json --no-progress
-    measure "replace, --jobs $jobs" "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
-        --jobs "$jobs" --json --no-progress
+side_by_side() {  # two floor processes, each over its own copy, timed together
+    fresh run run2
+    start=$(date +%s.%N)
+    "$FLOOR" "$WORK/run" > /dev/null &
+    first=$!
+    "$FLOOR" "$WORK/run2" > /dev/null
+    wait "$first"
+    end=$(date +%s.%N)
+    record "2 floor processes (level 1)" $((2 * COUNT)) "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" 0 0
+}
+
+echo "corpus: $COUNT documents, $(du -sh "$WORK/corpus" | cut -f1); cores: $CORES; rounds: $ROUNDS"
+: > "$WORK/figures"
+round=0
+while [ "$round" -lt "$ROUNDS" ]; do
+    measure "floor (level 1)" "$FLOOR" "$WORK/run" 1
+    measure "floor (level 6)" "$FLOOR" "$WORK/run" 6
+    measure "scan floor" "$SCAN" "$WORK/run"
+    side_by_side
+    for jobs in 1 "$CORES"; do
+        measure "search-only, --jobs $jobs" "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
+            --search-only --jobs "$jobs" --json --no-progress
+        measure "replace, --jobs $jobs" "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
+            --jobs "$jobs" --json --no-progress
+    done
+    round=$((round + 1))
 done
+
+# The median of each figure over the rounds, then the ratios between medians.
+awk -F '\t' -v cores="$CORES" '
+    { n[$1]++; rate[$1, n[$1]] = $2; secs[$1, n[$1]] = $3; peak[$1, n[$1]] = $4; cpu[$1, n[$1]] = $5; if (!($1 in seen)) { seen[$1] = 1; order[++labels] = $1 } }
+    function median(a, l, count,    i, j, t, v) {
+        for (i = 1; i <= count; i++) v[i] = a[l, i]
+        for (i = 2; i <= count; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
+    }
+    END {
+        for (i = 1; i <= labels; i++) {
+            l = order[i]; m[l] = median(rate, l, n[l]); c[l] = median(cpu, l, n[l])
+            printf "%-30s %8.1f documents/s", l, m[l]
+            if (c[l] > 0) printf "  %8.1f per CPU second", c[l]
+            printf "  (median of %d; %.3f s", n[l], median(secs, l, n[l])
+            if (median(peak, l, n[l]) > 0) printf ", peak %.1f MB", median(peak, l, n[l])
+            printf ")\n"
+        }
+        f1 = m["floor (level 1)"]; f6 = m["floor (level 6)"]; scan = m["scan floor"]
+        printf "\nratios (medians of one run; one job also per CPU second, which a busy machine disturbs less)\n"
+        printf "replace, --jobs 1 / floor (level 1)        %.2f  (CPU %.2f)\n", m["replace, --jobs 1"] / f1, c["replace, --jobs 1"] / c["floor (level 1)"]
+        printf "replace, --jobs 1 / floor (level 6)        %.2f  (CPU %.2f)\n", m["replace, --jobs 1"] / f6, c["replace, --jobs 1"] / c["floor (level 6)"]
+        printf "search-only, --jobs 1 / scan floor         %.2f  (CPU %.2f)\n", m["search-only, --jobs 1"] / scan, c["search-only, --jobs 1"] / c["scan floor"]
+        printf "2 floor processes / floor (level 1)        %.2f\n", m["2 floor processes (level 1)"] / f1
+        printf "replace, --jobs %s / replace, --jobs 1      %.2f\n", cores, m["replace, --jobs " cores] / m["replace, --jobs 1"]
+        printf "search-only, --jobs %s / search-only, --jobs 1  %.2f\n", cores, m["search-only, --jobs " cores] / m["search-only, --jobs 1"]
+    }' "$WORK/figures"

@@ -2,14 +2,17 @@
 // only its main part inflated and deflated anew (every other entry copied
 // raw), saved under a temporary name, flushed to disk and renamed over the
 // original, one document after the other, as every safe save must. No engine
-// work at all: what any replacing run pays.
+// work at all: what any replacing run pays. The main part is deflated at the
+// given level (default 1, the level the engine saves at) with the engine's
+// own deflate, so the floor moves with the library the product uses.
 //
-// usage: bench_floor FOLDER
+// usage: bench_floor FOLDER [LEVEL]
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,10 +25,11 @@ using tarnwick::word::ZipArchive;
 using tarnwick::word::ZipWriter;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_floor FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench_floor FOLDER [LEVEL]\n");
         return 2;
     }
+    const int level = argc == 3 ? std::atoi(argv[2]) : 1;
     const auto start = std::chrono::steady_clock::now();
     int documents = 0;
     for (const auto& entry : fs::recursive_directory_iterator(argv[1])) {
@@ -37,7 +41,7 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < zip.entries().size(); ++i) {
             const auto& e = zip.entries()[i];
             if (e.name == "word/document.xml") {
-                writer.addDeflated(e, zip.inflate(i, 1ull << 30), 6);
+                writer.addDeflated(e, zip.inflate(i, 1ull << 30), level);
             } else {
                 writer.copyRaw(zip, i);
             }
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
         ++documents;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("floor: %d documents in %.2f s: %.1f documents/s\n", documents, seconds, documents / seconds);
+    std::printf("floor (level %d): %d documents in %.2f s: %.1f documents/s\n", level, documents, seconds,
+                documents / seconds);
     return 0;
 }

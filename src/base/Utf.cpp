@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace tarnwick::text {
@@ -84,6 +85,14 @@ bool isValidUtf8(std::string_view bytes) {
     const auto length = static_cast<int64_t>(bytes.size());
     int64_t i = 0;
     while (i < length) {
+        // Markup is nearly all ASCII: eight bytes at a time while none has its high bit set.
+        while (length - i >= 8) {
+            uint64_t block;
+            std::memcpy(&block, s + i, 8);
+            if (block & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == length) break;
         UChar32 c = 0;
         U8_NEXT(s, i, length, c);
         if (c < 0) return false;

@@ -49,23 +49,33 @@ std::string readDocumentFile(const std::filesystem::path& path, uint64_t limit) 
     if (!S_ISREG(st.st_mode)) refuse("The file could not be read (not a regular file)", path);
     if (static_cast<uint64_t>(st.st_size) > limit)
         refuse("The file is too large to be opened (more than " + std::to_string(limit >> 20) + " MiB)", path);
+    // Bytes read into at (0 at the end of the file), a read error refused.
+    auto readSome = [&](char* at, size_t n) -> size_t {
+        for (;;) {
+            ssize_t got = ::read(fd.get(), at, n);
+            if (got >= 0) return static_cast<size_t>(got);
+            if (errno != EINTR) refuse("The file could not be read (" + std::string(std::strerror(errno)) + ")", path);
+        }
+    };
     std::string bytes;
     bytes.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
     for (;;) {
         if (done == bytes.size()) {
-            // The file may have grown since fstat: read on, one byte past the limit at most to tell.
+            // The file may have grown since fstat: read on, one byte past the limit at most to tell. A
+            // one-byte probe first, so that the usual file of unchanged size costs no grown buffer.
             if (done > limit)
                 refuse("The file is too large to be opened (more than " + std::to_string(limit >> 20) + " MiB)", path);
+            char probe;
+            if (readSome(&probe, 1) == 0) break;
+            bytes.push_back(probe);
+            ++done;
             bytes.resize(static_cast<size_t>(std::min<uint64_t>(limit + 1, bytes.size() + 64 * 1024)));
+            continue;
         }
-        ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            refuse("The file could not be read (" + std::string(std::strerror(errno)) + ")", path);
-        }
+        const size_t n = readSome(bytes.data() + done, bytes.size() - done);
         if (n == 0) break;
-        done += static_cast<size_t>(n);
+        done += n;
     }
     bytes.resize(done);
     return bytes;

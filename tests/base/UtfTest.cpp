@@ -44,6 +44,18 @@ TEST(Utf, MalformedUtf8BecomesOneReplacementPerMaximalSubpart) {
     }
 }
 
+// Validation skips ASCII in blocks: a fault is found wherever it falls against
+// a block's edge, and a valid sequence that straddles one is accepted.
+TEST(Utf, ValidationFindsAFaultAtEveryOffsetInLongAsciiText) {
+    const std::string faults[] = {"\x80", "\xC0\xAF", "\xE1\x80", "\xED\xA0\x80"};
+    for (size_t at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        std::string text(24, 'a');
+        EXPECT_TRUE(isValidUtf8(std::string(text).insert(at, "\xE2\x82\xAC")));
+        for (const std::string& fault : faults) EXPECT_FALSE(isValidUtf8(std::string(text).insert(at, fault)));
+    }
+}
+
 TEST(Utf, Utf16ToUtf8ReplacesUnpairedSurrogatesOnly) {
     EXPECT_EQ(toUtf8(u"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(toUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "base/TextCompare.h"
 #include "word/Document.h"
@@ -110,7 +111,12 @@ ShapeList::ShapeList(Document& document, bool floating) : mDocument(&document) {
         return nullptr;
     };
     xml::walk(body, [&](pugi::xml_node n) {
-        if (n.type() != pugi::node_element || outsideStory(n)) return false;
+        if (n.type() != pugi::node_element) return false;
+        // Nearly every element is a paragraph, run, text or property: one name test sends them on.
+        const std::string_view local = xml::localName(n);
+        if (local != "AlternateContent" && local != "drawing" && local != "pict" && local != "object")
+            return !outsideStory(n);
+        if (outsideStory(n)) return false;
         Drawing d;
         bool found = false;
         if (xml::is(n, Ns::MC, "AlternateContent")) {

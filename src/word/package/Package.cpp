@@ -13,7 +13,7 @@
 namespace tarnwick::word {
 namespace {
 
-// The deflate level of re-written parts: zlib's fastest level keeps saving
+// The deflate level of re-written parts: the fastest level keeps saving
 // cheap; the parts come out a little larger than Word's own.
 constexpr int kDeflateLevel = 1;
 

@@ -1,6 +1,6 @@
 #include "word/package/Zip.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -75,79 +75,71 @@ void readZip64Extra(const std::string& extra, ZipEntry& e, bool usize, bool csiz
     damaged("a zip64 entry lacks its size information");
 }
 
-// Inflates in steps so that neither stream length needs to fit zlib's 32-bit
-// counters, and grows the output as data arrives: a header that declares a
-// large size for a few bytes of data costs no more memory than the data makes.
-std::string inflateData(std::string_view data, const ZipEntry& e) {
-    constexpr size_t kStep = 1u << 30;
-    const uint64_t declared = e.uncompressedSize;
-    std::string out;
-    out.resize(static_cast<size_t>(std::min<uint64_t>(declared, std::max<uint64_t>(64 * 1024, data.size() * 4))));
-    z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK) damaged("the decompressor could not be started");
-    size_t inDone = 0, outDone = 0;
-    int rc = Z_OK;
-    bool overrun = false;
-    while (rc == Z_OK) {
-        if (outDone == out.size()) {
-            if (out.size() == declared) {
-                // Room for exactly the declared size is used up: any further output means the entry is larger.
-                char probe;
-                zs.next_out = reinterpret_cast<Bytef*>(&probe);
-                zs.avail_out = 1;
-                zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + inDone));
-                zs.avail_in = static_cast<uInt>(std::min(data.size() - inDone, kStep));
-                rc = ::inflate(&zs, Z_NO_FLUSH);
-                overrun = zs.avail_out == 0;
-                break;
-            }
-            out.resize(static_cast<size_t>(std::min<uint64_t>(declared, static_cast<uint64_t>(out.size()) * 2)));
-        }
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + inDone));
-        zs.avail_in = static_cast<uInt>(std::min(data.size() - inDone, kStep));
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + outDone);
-        zs.avail_out = static_cast<uInt>(std::min(out.size() - outDone, kStep));
-        const uInt inBefore = zs.avail_in, outBefore = zs.avail_out;
-        rc = ::inflate(&zs, Z_NO_FLUSH);
-        inDone += inBefore - zs.avail_in;
-        outDone += outBefore - zs.avail_out;
-        // No progress with the whole input given: the data ends before the stream does.
-        if (rc == Z_BUF_ERROR || (rc == Z_OK && inBefore == zs.avail_in && outBefore == zs.avail_out)) break;
+// Deflate cannot expand data by more than about 1032:1; a declared size
+// beyond that (plus slack for the stream's end) is a lie, refused before any
+// memory is set aside for it.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kRatioSlack = 64 * 1024;
+
+// One decompressor and one compressor per thread: each is a few hundred KiB
+// that every part would otherwise allocate and set up anew.
+struct DeflateTools {
+    libdeflate_decompressor* decompressor = nullptr;
+    libdeflate_compressor* compressor = nullptr;
+    int compressorLevel = -1;
+    ~DeflateTools() {
+        libdeflate_free_decompressor(decompressor);
+        libdeflate_free_compressor(compressor);
     }
-    inflateEnd(&zs);
-    if (overrun || rc != Z_STREAM_END) damaged("the entry " + e.name + " cannot be decompressed");
-    if (outDone != declared) damaged("the entry " + e.name + " has a wrong size");
-    out.resize(outDone);
+    libdeflate_decompressor* inflater() {
+        if (!decompressor) decompressor = libdeflate_alloc_decompressor();
+        if (!decompressor) throw EngineError(kErrOpenFailed, "The decompressor could not be started.");
+        return decompressor;
+    }
+    libdeflate_compressor* deflater(int level) {
+        if (compressorLevel != level) {
+            libdeflate_free_compressor(compressor);
+            compressor = libdeflate_alloc_compressor(level);
+            compressorLevel = compressor ? level : -1;
+        }
+        if (!compressor) throw EngineError(kErrSaveFailed, "The compressor could not be started.");
+        return compressor;
+    }
+};
+
+DeflateTools& deflateTools() {
+    thread_local DeflateTools tools;
+    return tools;
+}
+
+// The whole entry in one call into a buffer of exactly the declared size
+// (the size bounds and the ratio check have limited it): an entry that needs
+// more room is larger than declared, one that fills less is shorter.
+std::string inflateData(std::string_view data, const ZipEntry& e) {
+    const uint64_t declared = e.uncompressedSize;
+    if (declared / kMaxDeflateRatio > data.size() + kRatioSlack)
+        damaged("the entry " + e.name + " cannot be decompressed (it declares more than its data can hold)");
+    std::string out(static_cast<size_t>(declared), '\0');
+    size_t produced = 0;
+    const libdeflate_result rc = libdeflate_deflate_decompress(deflateTools().inflater(), data.data(), data.size(),
+                                                               out.data(), out.size(), &produced);
+    if (rc != LIBDEFLATE_SUCCESS) damaged("the entry " + e.name + " cannot be decompressed");
+    if (produced != declared) damaged("the entry " + e.name + " has a wrong size");
     return out;
 }
 
 }  // namespace
 
 uint32_t crc32Of(std::string_view content) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    size_t done = 0;
-    while (done < content.size()) {
-        uInt chunk = static_cast<uInt>(std::min<size_t>(content.size() - done, 1u << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(content.data() + done), chunk);
-        done += chunk;
-    }
-    return static_cast<uint32_t>(crc);
+    return libdeflate_crc32(0, content.data(), content.size());
 }
 
 std::string deflateRaw(std::string_view content, int level) {
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EngineError(kErrSaveFailed, "The compressor could not be started.");
-    std::string out;
-    out.resize(deflateBound(&zs, static_cast<uLong>(content.size())) + 16);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    zs.avail_in = static_cast<uInt>(content.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    int rc = deflate(&zs, Z_FINISH);
-    size_t produced = zs.total_out;
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw EngineError(kErrSaveFailed, "A part could not be compressed.");
+    libdeflate_compressor* c = deflateTools().deflater(level);
+    std::string out(libdeflate_deflate_compress_bound(c, content.size()), '\0');
+    const size_t produced = libdeflate_deflate_compress(c, content.data(), content.size(), out.data(), out.size());
+    // Even empty content makes a block; nothing at all means the bound was not enough.
+    if (produced == 0) throw EngineError(kErrSaveFailed, "A part could not be compressed.");
     out.resize(produced);
     return out;
 }

@@ -66,7 +66,8 @@ private:
     size_t mCount = 0;
 };
 
-// Raw deflate of content at a zlib level; used by the writer and benchmarks.
+// Raw deflate of content at a libdeflate level (1 fastest to 12 smallest);
+// used by the writer and the benchmarks' floors.
 std::string deflateRaw(std::string_view content, int level);
 uint32_t crc32Of(std::string_view content);
 

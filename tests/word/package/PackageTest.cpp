@@ -136,29 +136,33 @@ std::vector<DamagedCase> damagedCases() {
     Parts malformed = docxParts("<w:p><w:r><w:t>unclosed</w:r></w:p>");
     std::string truncated = zipOf(docxParts("<w:p/>"));
     truncated.resize(truncated.size() / 2);
-    // An entry that claims 10 bytes but inflates to far more.
-    std::string bomb;
-    {
+    // The second entry of a small package with its declared size (local
+    // header and directory) set to another value.
+    auto withDeclaredSize = [](uint32_t size) {
         ZipWriter w;
         ZipEntry types, rels;
         types.name = "[Content_Types].xml";
         w.addDeflated(types, docxParts("")[0].second, 6);
         rels.name = "_rels/.rels";
         w.addDeflated(rels, std::string(1 << 20, 'a'), 9);
-        bomb = w.finish("");
-        ZipArchive z(bomb);
+        std::string bytes = w.finish("");
+        ZipArchive z(bytes);
         const ZipEntry& e = z.entries()[1];
-        for (uint64_t at : {e.localHeaderOffset + 22, e.centralOffset + 24}) {
-            bomb[at] = '\x0a';
-            bomb[at + 1] = bomb[at + 2] = bomb[at + 3] = '\0';
-        }
-    }
+        for (uint64_t at : {e.localHeaderOffset + 22, e.centralOffset + 24})
+            for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+        return bytes;
+    };
     return {
         {"NotAZip", "just some text, not a package", "a.docx", "zip"},
         {"Truncated", truncated, "a.docx", "truncated"},
         {"NoMainPart", zipOf(noMain), "a.docx", "word/document.xml"},
         {"MalformedXml", zipOf(malformed), "a.docx", "not well-formed"},
-        {"LyingSizes", bomb, "a.docx", "decompress"},
+        // Claims 10 bytes but inflates to far more.
+        {"LyingSizes", withDeclaredSize(10), "a.docx", "decompress"},
+        // Claims 2 MiB of its 1 MiB: within what its data could hold, short of it.
+        {"ShortOfItsSize", withDeclaredSize(2u << 20), "a.docx", "wrong size"},
+        // Claims 400 MiB from about a kilobyte of data: beyond any deflate ratio, refused before inflating.
+        {"BeyondAnyRatio", withDeclaredSize(400u << 20), "a.docx", "declares more than its data can hold"},
         {"UnknownFormat", "{\\rtf1}", "a.rtf", ".rtf"},
     };
 }
