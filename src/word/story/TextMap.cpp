@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "word/story/Revisions.h"
 #include "word/story/XmlText.h"
 #include "word/xml/Glyphs.h"
 #include "word/xml/XmlNames.h"
@@ -143,8 +144,8 @@ private:
             sectionEnd = static_cast<bool>(pPr.child(mNames.sectPr.c_str()));
         if (sectionEnd)
             ch(u'\f', Segment::Kind::SectMark, p, false);
-        else
-            ch(u'\r', Segment::Kind::ParaMark, p);
+        else if (!(isDeletedMark(p, mNames) && followingParagraph(p, mNames)))
+            ch(u'\r', Segment::Kind::ParaMark, p);  // a deleted mark joins its text with the next paragraph's
     }
 
     void inlines(pugi::xml_node container) {
