@@ -23,6 +23,7 @@ struct CliOptions {
     bool ignoreOwnerFiles = false;
     std::optional<std::string> revisionProperty;
     std::optional<std::string> revisionBy;
+    std::optional<std::string> revisionAuthor;
     std::optional<std::string> openPasswordEnv;
     std::optional<std::string> writePasswordEnv;
     unsigned jobs = 0;  // 0: the number of cores

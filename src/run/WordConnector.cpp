@@ -67,6 +67,7 @@ void WordConnector::endWord() {
 
 void WordConnector::StartReplace(Application& vapp, Entries& vEntries) {
     auto log = engineLog("StartReplace");
+    mRunTime = mSettings.revisionTime.value_or(std::chrono::system_clock::now());
     try {
         log.step(10);
         CheckWord();
