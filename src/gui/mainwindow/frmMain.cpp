@@ -227,6 +227,7 @@ void frmMain::watchHints() {
                              "txtPasswordOpen",
                              "txtPasswordunprotext",
                              "txtDocumentsAtATime",
+                             "txtRevisionAuthor",
                              "optLoad(0)",
                              "optLoad(1)",
                              "vsflex"})
