@@ -51,6 +51,7 @@ public:
         mDate = std::move(date);
     }
     const std::string& author() const { return mAuthor; }
+    const std::string& date() const { return mDate; }
 
     // Edits only inside ranges granted to everyone (a read-only or comments
     // document in a replacing run).
