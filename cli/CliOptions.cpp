@@ -28,6 +28,8 @@ const char* usageText() {
            "  --ignore-owner-files      process documents that owner or lock files mark as open elsewhere\n"
            "  --revision-property NAME  custom document property holding a revision number\n"
            "  --revision-by AMOUNT      amount added to the revision number of each document\n"
+           "  --revision-author NAME    author of the tracked changes recorded in documents that track\n"
+           "                            changes (default: the project's, else your account's full name)\n"
            "  --open-password-env VAR   open password, read from the environment variable VAR\n"
            "  --write-password-env VAR  write password, read from the environment variable VAR\n"
            "  --soffice PATH            LibreOffice's soffice, for documents in older and other formats (default:\n"
@@ -96,6 +98,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--files", &o.files},
         {"--revision-property", &o.revisionProperty},
         {"--revision-by", &o.revisionBy},
+        {"--revision-author", &o.revisionAuthor},
         {"--open-password-env", &o.openPasswordEnv},
         {"--write-password-env", &o.writePasswordEnv},
         {"--soffice", &o.soffice},

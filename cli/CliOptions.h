@@ -24,6 +24,7 @@ struct CliOptions {
     bool ignoreOwnerFiles = false;
     std::optional<std::string> revisionProperty;
     std::optional<std::string> revisionBy;
+    std::optional<std::string> revisionAuthor;
     std::optional<std::string> openPasswordEnv;
     std::optional<std::string> writePasswordEnv;
     std::optional<std::string> soffice;

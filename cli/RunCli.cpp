@@ -73,6 +73,7 @@ bool Command::applyOptions(const CliOptions& o, clsProjectWord& project, std::st
     if (o.updateFields) project.UpdateFileCadesBeforeSave = true;
     if (o.ignoreOwnerFiles) project.IgnoreOwnerFiles = true;
     if (o.revisionProperty) project.RevisonDocPropertName = u16(*o.revisionProperty);
+    if (o.revisionAuthor) project.RevisionAuthor = u16(*o.revisionAuthor);
     if (o.revisionBy) project.Propertyby = u16(*o.revisionBy);
     for (const auto& [variable, target] : {std::pair{o.openPasswordEnv, &project.PasswordForOpen},
                                            std::pair{o.writePasswordEnv, &project.PasswordForUnprotect}}) {

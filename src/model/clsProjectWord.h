@@ -29,6 +29,8 @@ public:
     // How many documents one run works on at once; 0 lets the machine decide
     // (one per core), and a command line's --jobs overrides it.
     int32_t DocumentsAtATime = 0;
+    // The author tracked changes name; empty: the account's full name.
+    std::u16string RevisionAuthor;
 };
 
 }  // namespace tarnwick

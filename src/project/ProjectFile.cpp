@@ -35,7 +35,7 @@ using Setting = std::variant<TextSetting, BoolSetting, Int32Setting>;
 
 // The settings, in the order they are written. A file from before a setting
 // existed lacks its name and reads as the default.
-const std::array<Setting, 18> kSettings = {{
+const std::array<Setting, 19> kSettings = {{
     BoolSetting{"BacKUpMode", &clsProjectWord::BackUpMode},
     TextSetting{"FileType", &clsProjectWord::FileType, false},
     BoolSetting{"IsGrid", &clsProjectWord::IsGrid},
@@ -54,6 +54,7 @@ const std::array<Setting, 18> kSettings = {{
     TextSetting{"LoadSearchFilePath", &clsProjectWord::LoadSearchFilePath, false},
     BoolSetting{"IgnoreOwnerFiles", &clsProjectWord::IgnoreOwnerFiles},
     Int32Setting{"DocumentsAtATime", &clsProjectWord::DocumentsAtATime},
+    TextSetting{"RevisionAuthor", &clsProjectWord::RevisionAuthor, false},
 }};
 
 constexpr const char* kCount = "Count";

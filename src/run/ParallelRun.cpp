@@ -122,6 +122,9 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
     // the project keeps a later edit in the window out of the run.
     Application project;
     project.CurrentProject() = app.CurrentProject();
+    // Every worker's tracked changes carry the one time the run started.
+    RunSettings settings = options.settings;
+    if (!settings.revisionTime) settings.revisionTime = std::chrono::system_clock::now();
 
     auto work = [&] {
         gSearchOnly = options.searchOnly;
@@ -135,7 +138,7 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
         SlotListener listener(connector, reports);
         connector.setListener(&listener);
         connector.setMessages(&serialMessages);
-        connector.setRunSettings(options.settings);
+        connector.setRunSettings(settings);
         connector.totalFiles = result.totalFiles;
         for (;;) {
             if (gCancelRun) break;

@@ -12,6 +12,7 @@
 #include "run/FileDateTime.h"
 #include "run/FileSelection.h"
 #include "run/ReadOnlyFile.h"
+#include "run/RevisionAuthor.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Application.h"
@@ -19,6 +20,8 @@
 #include "word/EngineError.h"
 #include "word/Section.h"
 #include "word/objects/PropertyText.h"
+#include "word/story/Revisions.h"
+#include "word/xml/XmlNames.h"
 
 namespace tarnwick {
 
@@ -42,10 +45,17 @@ private:
     bool mSaved;
 };
 
-void runPlaces(WordConnector& connector, Entry& entry, bool updateFields) {
+// storiesOnly: the text stories alone, for a document whose restriction
+// leaves everything else (properties, names, addresses, codes) unchangeable.
+void runPlaces(WordConnector& connector, Entry& entry, bool updateFields, bool storiesOnly) {
     if (entry.Body) connector.FindAndReplaceinbody(entry);
     if (entry.Header) connector.FindAndReplaceHeader(entry);
     if (entry.Footer) connector.FindAndReplaceFooter(entry);
+    if (storiesOnly) {
+        if (entry.ShapeTextBoxes) connector.FindAndReplaceShape(entry);
+        if (entry.InlineShapestextBoxes) connector.FindAndReplaceInlineShapes(entry);
+        return;
+    }
     if (entry.InsideHyperlinkAddresses) connector.FindAndReplaceHyperLink(entry);
     if (entry.InsideSubDocuments) {
         {
@@ -61,6 +71,17 @@ void runPlaces(WordConnector& connector, Entry& entry, bool updateFields) {
     if (entry.BookmarksName) connector.findReplaceBookMarkName(entry);
     if (entry.DropdownChoices) connector.FindAndReplaceFormDropList(entry);
     if (entry.InsideFildCode) connector.FindReplaceCodes(entry, updateFields);
+}
+
+// Whether any text story grants edits to everyone (w:permStart w:edGrp="everyone").
+bool grantsEveryone(word::Document& document) {
+    for (auto kind :
+         {word::StoryKind::Main, word::StoryKind::Header, word::StoryKind::Footer, word::StoryKind::TextBox})
+        for (word::Story* story : document.stories(kind))
+            if (!word::everyoneRanges(story->markers(), word::xml::TagNames(word::xml::wordPrefix(story->root())))
+                     .empty())
+                return true;
+    return false;
 }
 
 // The amount of a revision update: the whole text must read as a number
@@ -136,6 +157,26 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
                 return;
             }
         }
+        log.step(75);
+        // Read-only and comments-only protection: Word edits only the ranges granted to everyone.
+        bool storiesOnly = false;
+        if (!gSearchOnly && mDocument->format() == word::DocumentFormat::Package) {
+            word::Revisions& revisions = mDocument->revisions();
+            const auto restriction = revisions.settings().restriction;
+            if (restriction == word::EditRestriction::ReadOnly || restriction == word::EditRestriction::Comments) {
+                if (!grantsEveryone(*mDocument)) {
+                    mWordApp->Documents().Close(*mDocument);
+                    mDocument = nullptr;
+                    if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
+                    reportReadOnly(u"The document's editing is restricted");
+                    return;
+                }
+                revisions.limitToExceptions(true);
+                storiesOnly = true;
+            }
+            if (!mRunTime) mRunTime = mSettings.revisionTime.value_or(std::chrono::system_clock::now());
+            revisions.setIdentity(text::toUtf8(revisionAuthor(project)), revisionDate(*mRunTime));
+        }
         log.step(80);
         word::Section* first = nullptr;
         bool protectedForForms = false;
@@ -145,11 +186,11 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             first->ProtectedForForms(false);
         }
         log.step(90);
-        for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave);
+        for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave, storiesOnly);
         // A row that could not be searched fails the document; it is closed unsaved below.
         if (mSearchStopped) throw *mSearchStopped;
         log.step(100);
-        if (!gSearchOnly) {
+        if (!gSearchOnly && !storiesOnly) {
             if (auto amount = revisionAmount(project.Propertyby))
                 UpdateISO9001Version(project.RevisonDocPropertName, *amount);
         }

@@ -1,6 +1,8 @@
 #pragma once
 // Settings of a run that are not part of a project file.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "run/Shard.h"
@@ -17,6 +19,8 @@ struct RunSettings {
     std::filesystem::path soffice;
     // The slice of the selected documents this run takes (all by default).
     Shard shard;
+    // The date tracked changes carry; unset: when the run starts.
+    std::optional<std::chrono::system_clock::time_point> revisionTime;
 };
 
 }  // namespace tarnwick

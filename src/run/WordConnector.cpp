@@ -75,6 +75,7 @@ office::OfficeConverter& WordConnector::office() {
 
 void WordConnector::StartReplace(Application& vapp, Entries& vEntries) {
     auto log = engineLog("StartReplace");
+    mRunTime = mSettings.revisionTime.value_or(std::chrono::system_clock::now());
     try {
         log.step(10);
         CheckWord();

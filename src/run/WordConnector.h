@@ -121,6 +121,8 @@ private:
     std::function<void()> mYield;
     Messages* mMessages = nullptr;
     RunSettings mSettings;
+    // When this run started: the date its tracked changes carry.
+    std::optional<std::chrono::system_clock::time_point> mRunTime;
     std::u16string mFailureReason;
     // How the document in hand was opened; its sub-documents are opened and
     // held the same way.

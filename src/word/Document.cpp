@@ -54,6 +54,7 @@ void Document::openPackage(std::string bytes, std::u16string_view passwordDocume
         bytes = std::move(plain.packageBytes);
     }
     mPackage = Package::fromBytes(std::move(bytes));
+    mRevisions = Revisions(mPackage.get());
     mMainPart = mPackage->mainPartName();
     pugi::xml_node root = partXml(mMainPart).document_element();
     for (pugi::xml_attribute a : root.attributes()) {
@@ -75,6 +76,7 @@ void Document::openPackage(std::string bytes, std::u16string_view passwordDocume
         Part* settings = mPackage->part(Package::resolveTarget(mMainPart, r.target));
         if (!settings) break;
         pugi::xml_node s = settings->xml().document_element();
+        mRevisions.setSettings(readRevisionSettings(s));
         for (pugi::xml_node c : s.children()) {
             if (c.type() == pugi::node_element && xml::localName(c.name()) == "writeProtection") {
                 if (!crypto::writePasswordMatches(c, writePasswordDocument)) mReadOnly = true;

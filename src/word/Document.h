@@ -17,6 +17,7 @@
 #include "word/Range.h"
 #include "word/Section.h"
 #include "word/find/SearchTimeBudget.h"
+#include "word/story/Revisions.h"
 #include "word/story/Story.h"
 
 namespace tarnwick::word {
@@ -89,6 +90,9 @@ public:
     // written into it.
     Story& emptyStory();
 
+    // Whether and how edits of the text stories are recorded as tracked changes.
+    Revisions& revisions() { return mRevisions; }
+
     // The search time all find calls on this document share.
     find::SearchTimeBudget& searchTimeBudget() { return mSearchTimeBudget; }
 
@@ -132,6 +136,7 @@ private:
     std::vector<std::unique_ptr<Section>> mSections;
     bool mSectionsFound = false;
     find::SearchTimeBudget mSearchTimeBudget;
+    Revisions mRevisions;
 };
 
 }  // namespace tarnwick::word

@@ -209,6 +209,15 @@ TEST_F(CliTest, PathListRunAndRevisionProperty) {
               std::string::npos);
 }
 
+TEST_F(CliTest, RevisionAuthorNamesTheTrackedChanges) {
+    doc("a.docx", {{"apple"}, "", "", {}, false, "<w:trackRevisions/>"});
+    const CliResult r = cli({"--list", path("list.csv"), "--folder", path("docs"), "--revision-author", "Zoë Q"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string xml = readPart(dir / "docs/a.docx", "word/document.xml");
+    EXPECT_NE(xml.find("w:author=\"Zoë Q\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:delText>apple</w:delText>"), std::string::npos) << xml;
+}
+
 TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
     writeDocx(dir / "plain.docx", {{"apple"}});
     dir.write("docs/secret.docx", word::crypto::encryptPackage(readFile(dir / "plain.docx"), u"s3cret"));

@@ -3,6 +3,8 @@
 #include <QSpinBox>
 
 #include "WindowFixture.h"
+#include "gui/GuiText.h"
+#include "run/RevisionAuthor.h"
 
 namespace tarnwick::gui::testing {
 namespace {
@@ -99,7 +101,8 @@ TEST_F(FileTabTest, EveryChangeOfAnOptionMarksTheProject) {
         child<QAbstractButton>(*w, box)->click();
         EXPECT_TRUE(w->IsModified()) << box;
     }
-    for (const char* text : {"txtStartFolder", "txtPasswordOpen", "txtPasswordunprotext", "txtRevisonProperty"}) {
+    for (const char* text :
+         {"txtStartFolder", "txtPasswordOpen", "txtPasswordunprotext", "txtRevisonProperty", "txtRevisionAuthor"}) {
         w->setIsModified(false);
         QTest::keyClick(child<QLineEdit>(*w, text), Qt::Key_A);
         EXPECT_TRUE(w->IsModified()) << text;
@@ -119,16 +122,23 @@ TEST_F(FileTabTest, TheEngineSettingsAreStoredAndShownAgain) {
         EXPECT_FALSE(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->isChecked());
         child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->click();
         atATime->setValue(6);
+        // Empty, it shows the account's name it stands for.
+        auto* author = child<QLineEdit>(*w, "txtRevisionAuthor");
+        EXPECT_EQ(author->text(), QString());
+        EXPECT_EQ(author->placeholderText(), qs(systemUserName()));
+        author->setText(QStringLiteral("Zoë"));
         ASSERT_TRUE(w->SaveProject(qpath("engine.mfs")));
     }
     Application app;
     ASSERT_EQ(LoadProjectFile(path("engine.mfs"), app), ProjectLoadOutcome::Loaded);
     EXPECT_TRUE(app.CurrentProject().IgnoreOwnerFiles);
     EXPECT_EQ(app.CurrentProject().DocumentsAtATime, 6);
+    EXPECT_EQ(app.CurrentProject().RevisionAuthor, u"Zoë");
 
     auto w = openWindow(qpath("engine.mfs"));
     EXPECT_TRUE(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->isChecked());
     EXPECT_EQ(child<QSpinBox>(*w, "txtDocumentsAtATime")->value(), 6);
+    EXPECT_EQ(child<QLineEdit>(*w, "txtRevisionAuthor")->text(), QStringLiteral("Zoë"));
     EXPECT_FALSE(w->IsModified());
 
     // A project from before these settings shows their defaults.
@@ -140,6 +150,7 @@ TEST_F(FileTabTest, TheEngineSettingsAreStoredAndShownAgain) {
     EXPECT_TRUE(child<QCheckBox>(*w, "chkBackUpMode")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->isChecked());
     EXPECT_EQ(child<QSpinBox>(*w, "txtDocumentsAtATime")->value(), 0);
+    EXPECT_EQ(child<QLineEdit>(*w, "txtRevisionAuthor")->text(), QString());
 }
 
 TEST_F(FileTabTest, HiddenSettingsAreStoredButNotShown) {

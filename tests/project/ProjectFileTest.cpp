@@ -36,7 +36,8 @@ const char* const kSettingNames[] = {"BacKUpMode",
                                      "VirsonOfMSWord",
                                      "LoadSearchFilePath",
                                      "IgnoreOwnerFiles",
-                                     "DocumentsAtATime"};
+                                     "DocumentsAtATime",
+                                     "RevisionAuthor"};
 
 class ProjectFileTest : public ::testing::Test {
 protected:
@@ -64,6 +65,7 @@ protected:
         p.LoadSearchFilePath = u"/srv/list.xls";
         p.IgnoreOwnerFiles = true;
         p.DocumentsAtATime = 12;
+        p.RevisionAuthor = u"Ülrike Ösé";
     }
 
     // One row per flag, and one with every flag.
@@ -95,6 +97,7 @@ protected:
         EXPECT_EQ(a.LoadSearchFilePath, b.LoadSearchFilePath);
         EXPECT_EQ(a.IgnoreOwnerFiles, b.IgnoreOwnerFiles);
         EXPECT_EQ(a.DocumentsAtATime, b.DocumentsAtATime);
+        EXPECT_EQ(a.RevisionAuthor, b.RevisionAuthor);
     }
 
     // A file written from a bag built by hand (as another writer might).
@@ -124,6 +127,17 @@ TEST_F(ProjectFileTest, GoldenFile) {
     if (std::getenv("TARNWICK_UPDATE_GOLDEN"))
         std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(readFile(out), readFile(golden));
+}
+
+// A project saved before the revision author existed reads with the author unset.
+TEST_F(ProjectFileTest, FileFromBeforeTheRevisionAuthorReads) {
+    Application loaded;
+    loaded.CurrentProject().RevisionAuthor = u"left over";
+    const auto old = std::filesystem::path(TARNWICK_FIXTURES_DIR) / "project" / "before-revision-author.mfs";
+    ASSERT_EQ(LoadProjectFile(old, loaded), ProjectLoadOutcome::Loaded);
+    EXPECT_EQ(loaded.CurrentProject().RevisionAuthor, u"");
+    EXPECT_EQ(loaded.CurrentProject().DocumentsAtATime, 12);
+    EXPECT_EQ(loaded.Items().Count(), 3);
 }
 
 TEST_F(ProjectFileTest, NamesAreWrittenInTableOrder) {

@@ -50,7 +50,7 @@ void writeDocx(const std::filesystem::path& file, const DocxContent& content) {
         "word/settings.xml",
         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:settings ") + kWordNamespaces +
             ">" + (content.formsProtected ? "<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>" : "") +
-            "</w:settings>");
+            content.settings + "</w:settings>");
     std::string sectPr = "<w:sectPr>";
     if (!content.header.empty()) {
         s.documentRelationships += relationshipXml({"rIdH", "header", "header1.xml"});
@@ -78,7 +78,9 @@ void writeDocx(const std::filesystem::path& file, const DocxContent& content) {
         s.parts.emplace_back("docProps/custom.xml", custom + "</Properties>");
     }
     for (const auto& [name, xml] : s.parts) s.contentTypes += contentTypeOverride(name);
-    for (const auto& p : content.paragraphs) s.body += paragraphXml(p);
+    s.body = content.bodyXml;
+    if (s.body.empty())
+        for (const auto& p : content.paragraphs) s.body += paragraphXml(p);
     s.body += sectPr;
     writeZip(file, docxParts(s));
 }

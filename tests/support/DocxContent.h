@@ -20,6 +20,8 @@ struct DocxContent {
     std::string footer;  // empty: none
     std::vector<CustomProperty> customProperties;
     bool formsProtected = false;
+    std::string settings;  // further children of w:settings (XML)
+    std::string bodyXml;   // the body's paragraphs as XML, used instead of `paragraphs` when set
 };
 
 std::string xmlEscape(const std::string& text);

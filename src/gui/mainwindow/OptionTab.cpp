@@ -13,6 +13,7 @@
 #include "gui/GuiText.h"
 #include "gui/Named.h"
 #include "gui/mainwindow/Twips.h"
+#include "run/RevisionAuthor.h"
 
 namespace tarnwick::gui {
 namespace {
@@ -55,6 +56,13 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     // As wide as the version box, wider when a language's text for 0 needs it.
     mTxtDocumentsAtATime->setMinimumWidth(twips(1200));
     lblDocumentsAtATime->setBuddy(mTxtDocumentsAtATime);
+
+    // Named on every tracked change a run records; empty: the account's full name, shown greyed.
+    auto* lblRevisionAuthor = named(new QLabel(tr("Author Of Tracked Changes")), "lblRevisionAuthor");
+    mTxtRevisionAuthor = named(new QLineEdit, "txtRevisionAuthor");
+    mTxtRevisionAuthor->setPlaceholderText(qs(systemUserName()));
+    mTxtRevisionAuthor->setFixedWidth(twips(3000));
+    lblRevisionAuthor->setBuddy(mTxtRevisionAuthor);
 
     auto* divide = named(new QFrame, "fraOptionDivide");
     divide->setFrameShape(QFrame::HLine);
@@ -113,19 +121,21 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(mTxtPasswordunprotext, 6, 1, Qt::AlignLeft);
     layout->addWidget(lblDocumentsAtATime, 7, 0);
     layout->addWidget(mTxtDocumentsAtATime, 7, 1, Qt::AlignLeft);
-    layout->addWidget(divide, 8, 0, 1, 3);
-    layout->addWidget(versionControl, 9, 0, 1, 3);
-    layout->addWidget(lblMSwordVerions, 10, 0);
-    layout->addWidget(mCboWordVersions, 10, 1);
+    layout->addWidget(lblRevisionAuthor, 8, 0);
+    layout->addWidget(mTxtRevisionAuthor, 8, 1, Qt::AlignLeft);
+    layout->addWidget(divide, 9, 0, 1, 3);
+    layout->addWidget(versionControl, 10, 0, 1, 3);
+    layout->addWidget(lblMSwordVerions, 11, 0);
+    layout->addWidget(mCboWordVersions, 11, 1);
     layout->setColumnStretch(2, 1);
-    layout->setRowStretch(11, 1);
+    layout->setRowStretch(12, 1);
     layout->setColumnMinimumWidth(0, twips(kLabelColumn));
 
     for (QCheckBox* box :
          {mChkRetainFileDates, mChkUpdateFieldCode, mChkBackUpMode, mChkForceToSaveChanges, mChkIgnoreOwnerFiles})
         connect(box, &QCheckBox::toggled, this, &OptionTab::modified);
     connect(mTxtDocumentsAtATime, &QSpinBox::valueChanged, this, &OptionTab::modified);
-    for (QLineEdit* text : {mTxtPasswordOpen, mTxtPasswordunprotext, mTxtRevisonProperty})
+    for (QLineEdit* text : {mTxtPasswordOpen, mTxtPasswordunprotext, mTxtRevisonProperty, mTxtRevisionAuthor})
         connect(text, &QLineEdit::textChanged, this, &OptionTab::modified);
     // Typing into the version box is stored but marks nothing; choosing an item does.
     connect(mCboversion, &QComboBox::activated, this, &OptionTab::modified);
@@ -142,6 +152,7 @@ void OptionTab::saveInto(clsProjectWord& project) const {
     project.PasswordForOpen = u16(mTxtPasswordOpen->text());
     project.PasswordForUnprotect = u16(mTxtPasswordunprotext->text());
     project.RevisonDocPropertName = u16(mTxtRevisonProperty->text());
+    project.RevisionAuthor = u16(mTxtRevisionAuthor->text());
     project.Propertyby = u16(mCboversion->currentText());
     project.VirsonOfMSWord = u16(mCboWordVersions->currentText());
 }
@@ -157,6 +168,7 @@ void OptionTab::showFrom(const clsProjectWord& project) {
     mTxtPasswordOpen->setText(qs(project.PasswordForOpen));
     mTxtPasswordunprotext->setText(qs(project.PasswordForUnprotect));
     mTxtRevisonProperty->setText(qs(project.RevisonDocPropertName));
+    mTxtRevisionAuthor->setText(qs(project.RevisionAuthor));
     mCboversion->setEditText(qs(project.Propertyby));
     const int version = mCboWordVersions->findText(qs(project.VirsonOfMSWord), Qt::MatchExactly);
     if (version >= 0) mCboWordVersions->setCurrentIndex(version);

@@ -1,6 +1,6 @@
 #pragma once
 // The "Option" tab (pnlOptionMain): how documents are processed, their
-// passwords, the revision property, and the run settings of this program's
+// passwords, the author of tracked changes, the revision property, and the run settings of this program's
 // own engine (stale owner files, documents processed at a time). The Word-version list and the
 // "Force Word To Save Changes" box are kept in the project but not shown.
 #include <QWidget>
@@ -35,6 +35,7 @@ private:
     QLineEdit* mTxtPasswordOpen = nullptr;
     QLineEdit* mTxtPasswordunprotext = nullptr;
     QLineEdit* mTxtRevisonProperty = nullptr;
+    QLineEdit* mTxtRevisionAuthor = nullptr;
     QComboBox* mCboversion = nullptr;
     QComboBox* mCboWordVersions = nullptr;
 };

@@ -220,6 +220,7 @@ void frmMain::watchHints() {
                              "txtPasswordOpen",
                              "txtPasswordunprotext",
                              "txtDocumentsAtATime",
+                             "txtRevisionAuthor",
                              "optLoad(0)",
                              "optLoad(1)",
                              "vsflex"})

@@ -39,15 +39,17 @@ constexpr const char* kCaptioned[] = {
     // labels
     "lblISOVersion", "lblRevisionBy", "lblRevison", "lblPasswordProtect", "lblPasswordOpen", "lblMSwordVerions",
     "lblSpreadsheettypes", "lblStartfolder", "lblSearchType", "lblSearchLocation", "lblDivide", "lblDocumentsAtATime",
+    "lblRevisionAuthor",
     // check boxes
     "chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkForceToSaveChanges", "chkIncludesubfolders",
     "chkMatchCase", "chkWholeWord", "chkFieldCodes", "chkFirstOnly", "chkIgnoreOwnerFiles",
     // spin boxes: the caption is the text shown for their lowest value
     "txtDocumentsAtATime"};
 
-constexpr const char* kHintOnly[] = {"txtRevisonProperty", "txtPasswordOpen", "txtPasswordunprotext", "txtStartFolder",
-                                     "txtGetFileName",     "txtLoadsearch",   "cboversion",           "cboWordVersions",
-                                     "cboFileTypes",       "CboSearchType"};
+constexpr const char* kHintOnly[] = {"txtRevisonProperty",   "txtRevisionAuthor", "txtPasswordOpen",
+                                     "txtPasswordunprotext", "txtStartFolder",    "txtGetFileName",
+                                     "txtLoadsearch",        "cboversion",        "cboWordVersions",
+                                     "cboFileTypes",         "CboSearchType"};
 
 constexpr const char* kOptionArrays[] = {"optLoad(0)", "optLoad(1)", "optFileProcess(0)", "optFileProcess(1)"};
 

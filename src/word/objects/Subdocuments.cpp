@@ -58,7 +58,10 @@ std::filesystem::path subdocumentPath(const std::filesystem::path& masterPath, s
 }
 
 Subdocuments::Subdocuments(Document& master, std::u16string openPassword, std::u16string writePassword)
-    : mMasterPath(master.FullName()), mOpenPassword(std::move(openPassword)), mWritePassword(std::move(writePassword)) {
+    : mMasterPath(master.FullName()),
+      mMasterRevisions(&master.revisions()),
+      mOpenPassword(std::move(openPassword)),
+      mWritePassword(std::move(writePassword)) {
     if (!parts::hasPackage(master)) return;
     PartXml mainPart = parts::main(master);
     auto body = xml::child(mainPart.root(), Ns::W, "body");
@@ -95,6 +98,8 @@ Document& Subdocuments::Item(int index) {
         if (std::filesystem::equivalent(path, mMasterPath, ec))
             throw EngineError(kErrOpenFailed, "The sub-document is the master document itself.");
         slot = std::make_unique<Document>(path, mOpenPassword, mWritePassword);
+        // A sub-document that tracks changes names the run's author and date, as its master does.
+        slot->revisions().setIdentity(mMasterRevisions->author(), mMasterRevisions->date());
     }
     return *slot;
 }

@@ -17,6 +17,7 @@
 namespace tarnwick::word {
 
 class Document;
+class Revisions;
 
 class Subdocuments {
 public:
@@ -41,6 +42,7 @@ public:
 
 private:
     std::filesystem::path mMasterPath;
+    const Revisions* mMasterRevisions;
     std::vector<std::filesystem::path> mPaths;
     std::vector<std::unique_ptr<Document>> mOpened;
     bool mExpanded = false;

@@ -88,9 +88,17 @@ std::u16string Story::displayText(int32_t start, int32_t end) const {
     return out;
 }
 
+bool Story::exceptionsOnly() const {
+    return mDocument->revisions().exceptionsOnly() && mKind != StoryKind::Scratch;
+}
+
 std::pair<uint32_t, uint32_t> Story::firstWindow(uint32_t start, uint32_t end) const {
     build();
     end = std::min<uint32_t>(end, static_cast<uint32_t>(mData->text.size()));
+    if (exceptionsOnly()) {
+        auto all = windows(start, end);
+        return all.empty() ? std::pair<uint32_t, uint32_t>{end, end} : all.front();
+    }
     const auto& splits = mData->splits;
     const auto& un = mData->unmatchable;
     uint32_t a = start;
@@ -121,6 +129,15 @@ std::vector<std::pair<uint32_t, uint32_t>> Story::windows(uint32_t start, uint32
         }
         a = b;
         if (it != splits.end()) ++it;
+    }
+    if (exceptionsOnly()) {
+        // Only what the document lets everyone edit is searched for replacing.
+        std::vector<std::pair<uint32_t, uint32_t>> cut;
+        auto granted = everyoneRanges(mData->markers, xml::TagNames(mData->prefix));
+        for (auto [a, b] : out)
+            for (auto [g, h] : granted)
+                if (std::max(a, g) < std::min(b, h)) cut.emplace_back(std::max(a, g), std::min(b, h));
+        out = std::move(cut);
     }
     return out;
 }

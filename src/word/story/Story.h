@@ -81,7 +81,9 @@ public:
     const Segment* segmentAt(uint32_t pos) const;
 
     // Windows [from, to) inside [start, end) that no barrier cuts and that
-    // hold no unmatchable character, in order.
+    // hold no unmatchable character, in order; in a document that limits
+    // edits to exceptions (Revisions::limitToExceptions), only their parts
+    // inside those exceptions.
     std::vector<std::pair<uint32_t, uint32_t>> windows(uint32_t start, uint32_t end) const;
     // The first of those windows ({end, end} when there is none).
     std::pair<uint32_t, uint32_t> firstWindow(uint32_t start, uint32_t end) const;
@@ -125,6 +127,8 @@ public:
 
 private:
     void build() const;
+    // Edits are limited to the ranges a restricted document grants everyone.
+    bool exceptionsOnly() const;
     // One replacement on the current map (see StoryEdit.cpp).
     void edit(int32_t start, int32_t end, std::u16string_view text);
     void editMirrors(const std::vector<Edit>& edits);

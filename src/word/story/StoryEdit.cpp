@@ -7,7 +7,9 @@
 #include <cstring>
 #include <functional>
 
+#include "word/Document.h"
 #include "word/EngineError.h"
+#include "word/story/Revisions.h"
 #include "word/story/Story.h"
 #include "word/story/XmlText.h"
 #include "word/xml/Glyphs.h"
@@ -164,14 +166,9 @@ void moveSectionBreak(pugi::xml_node sect, pugi::xml_node targetPPr, const xml::
 
 // Deleting a paragraph mark joins the paragraph with the next one; a story's last mark stays.
 void joinWithNextParagraph(pugi::xml_node p, const xml::TagNames& names) {
-    pugi::xml_node next = p.next_sibling();
-    std::vector<pugi::xml_node> between;
-    while (next && (next.type() != pugi::node_element || xml::isMarkerTag(names.tag(next)))) {
-        if (next.type() == pugi::node_element) between.push_back(next);
-        next = next.next_sibling();
-    }
-    if (!next || names.tag(next) != Tag::P) return;
-    for (pugi::xml_node m : between) p.append_move(m);
+    pugi::xml_node next = followingParagraph(p, names);
+    if (!next) return;
+    while (p.next_sibling() != next) p.append_move(p.next_sibling());
     pugi::xml_node nextPPr;
     for (pugi::xml_node c = next.first_child(); c;) {
         pugi::xml_node following = c.next_sibling();
@@ -195,6 +192,49 @@ void removeAndPrune(pugi::xml_node n, const xml::TagNames& names) {
     pugi::xml_node parent = n.parent();
     parent.remove_child(n);
     pruneEmpty(parent, names);
+}
+
+// The characters [from, to) of a text element in an element of their own.
+pugi::xml_node separateText(pugi::xml_node n, uint32_t from, uint32_t to) {
+    std::u16string whole = elementText(n);
+    if (to < whole.size()) {
+        pugi::xml_node rest = n.parent().insert_copy_after(n, n);
+        setElementText(rest, std::u16string_view(whole).substr(to));
+    }
+    if (from > 0) {
+        pugi::xml_node own = n.parent().insert_copy_after(n, n);
+        setElementText(n, std::u16string_view(whole).substr(0, from));
+        n = own;
+    }
+    setElementText(n, std::u16string_view(whole).substr(from, to - from));
+    return n;
+}
+
+// Tracked: the replaced characters stay in the XML as deletions.
+void recordPieces(const std::vector<Piece>& doomed, const TextMap& map, Revisions& revisions,
+                  const xml::TagNames& names) {
+    for (size_t i = doomed.size(); i-- > 0;) {
+        const Piece& pc = doomed[i];
+        pugi::xml_node n = pc.seg.node;
+        switch (pc.seg.kind) {
+            case Segment::Kind::Text:
+                recordDeletion(separateText(n, pc.from, pc.to), revisions, names);
+                break;
+            case Segment::Kind::Char: {
+                char16_t c = map.text[pc.seg.start];
+                if (c == 0x01 || c == 0x02 || c == 0x05) break;  // objects and references stay
+                recordDeletion(n, revisions, names);
+                break;
+            }
+            case Segment::Kind::ParaMark:
+                if (followingParagraph(n, names) && !recordMarkDeletion(n, revisions, names))
+                    joinWithNextParagraph(n, names);
+                break;
+            case Segment::Kind::CellMark:
+            case Segment::Kind::SectMark:
+                break;  // never deleted
+        }
+    }
 }
 
 // Deletes the replaced characters, last first, so earlier pieces keep their offsets.
@@ -230,12 +270,16 @@ void deletePieces(const std::vector<Piece>& doomed, const TextMap& map, const xm
 
 // Writes new text into runs: characters as their elements, paragraph
 // marks as new paragraphs, formatting from the run at the insertion point.
+// Tracked, every new run lies in a w:ins and every new mark is recorded inserted.
 class TextInserter {
 public:
-    TextInserter(const InsertionPoint& at, const xml::TagNames& names)
-        : mAt(at), mNames(names), mHost(at.placeholder.parent()) {
+    TextInserter(const InsertionPoint& at, const xml::TagNames& names, Revisions* tracked = nullptr,
+                 pugi::xml_node rPrSource = pugi::xml_node())
+        : mAt(at), mNames(names), mHost(at.placeholder.parent()), mTracked(tracked) {
         mInRun = names.tag(mHost) == Tag::R;
-        if (mInRun) {
+        if (mTracked) {
+            mRPrSource = rPrSource;
+        } else if (mInRun) {
             mRPrSource = mHost.child(names.rPr.c_str());
         } else if (pugi::xml_node pPr = mHost.child(names.pPr.c_str())) {
             mRPrSource = pPr.child(names.rPr.c_str());
@@ -270,6 +314,10 @@ private:
     }
 
     pugi::xml_node newRunBefore(pugi::xml_node parent, pugi::xml_node ref) {
+        if (mTracked && mNames.tag(parent) != Tag::Ins) {
+            parent = mTracked->add(parent, ref, "ins", mNames);
+            ref = pugi::xml_node();
+        }
         pugi::xml_node r =
             ref ? parent.insert_child_before(mNames.q("r").c_str(), ref) : parent.append_child(mNames.q("r").c_str());
         if (mRPrSource) {
@@ -360,11 +408,15 @@ private:
                 moveSectionBreak(sect, last.child(mNames.pPr.c_str()), mNames);
         }
         pugi::xml_node after = p;
+        std::vector<pugi::xml_node> newMarks{p};  // the original mark now ends the last paragraph
         for (size_t i = 1; i + 1 < pieces.size(); ++i) {
             pugi::xml_node q = newParagraph(after);
             if (!pieces[i].empty()) fill(newRunBefore(q, pugi::xml_node()), pugi::xml_node(), pieces[i]);
             after = q;
+            newMarks.push_back(q);
         }
+        if (mTracked)
+            for (pugi::xml_node q : newMarks) markInserted(q);
         if (!pieces.back().empty()) {
             pugi::xml_node ref = last.first_child();
             if (ref && mNames.tag(ref) == Tag::PPr) ref = ref.next_sibling();
@@ -372,9 +424,19 @@ private:
         }
     }
 
+    // A new mark carries none of the revision marks the copied properties had.
+    void markInserted(pugi::xml_node q) {
+        if (pugi::xml_node pPr = q.child(mNames.pPr.c_str()))
+            if (pugi::xml_node rPr = pPr.child(mNames.rPr.c_str()))
+                for (const char* drop : {"ins", "del", "moveFrom", "moveTo"})
+                    while (pugi::xml_node x = rPr.child(mNames.q(drop).c_str())) rPr.remove_child(x);
+        recordMarkInsertion(q, *mTracked, mNames);
+    }
+
     const InsertionPoint& mAt;
     const xml::TagNames& mNames;
     pugi::xml_node mHost;
+    Revisions* mTracked;
     pugi::xml_node mRPrSource;
     bool mInRun = false;
 };
@@ -403,8 +465,17 @@ void Story::edit(int32_t start, int32_t end, std::u16string_view repl) {
     auto s = static_cast<uint32_t>(start), e = static_cast<uint32_t>(end);
     std::vector<Piece> doomed = piecesToDelete(map, s, e);
     InsertionPoint at = placeInsertionPoint(map, mRoot, s, e, doomed, names);
-    deletePieces(doomed, map, names);
-    TextInserter(at, names).insert(repl);
+    Revisions& revisions = mDocument->revisions();
+    // Property-like places (field codes, the scratch story) are changed directly, as in Word.
+    bool tracked = mPart && revisions.tracking() && mKind != StoryKind::FieldCode && mKind != StoryKind::Scratch;
+    if (tracked) {
+        recordPieces(doomed, map, revisions, names);
+        pugi::xml_node rPrSource = openInsertion(at.placeholder, revisions, names);
+        TextInserter(at, names, &revisions, rPrSource).insert(repl);
+    } else {
+        deletePieces(doomed, map, names);
+        TextInserter(at, names).insert(repl);
+    }
     removePlaceholder(at.placeholder, names);
 }
 

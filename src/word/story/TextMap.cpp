@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "word/story/Revisions.h"
 #include "word/story/XmlText.h"
 #include "word/xml/Glyphs.h"
 #include "word/xml/XmlNames.h"
@@ -155,8 +156,8 @@ private:
             // The section break is found alone (^b, ^12), never as part of a longer match.
             object(find::TextObject::Kind::SectionBreak);
             ch(u'\f', Segment::Kind::SectMark, p);
-        } else
-            ch(u'\r', Segment::Kind::ParaMark, p);
+        } else if (!(isDeletedMark(p, mNames) && followingParagraph(p, mNames)))
+            ch(u'\r', Segment::Kind::ParaMark, p);  // a deleted mark joins its text with the next paragraph's
     }
 
     void inlines(pugi::xml_node container) {

@@ -58,6 +58,12 @@ bool hasElementChildren(pugi::xml_node n, const xml::TagNames& names, bool ignor
     return false;
 }
 
+pugi::xml_node followingParagraph(pugi::xml_node p, const xml::TagNames& names) {
+    pugi::xml_node next = p.next_sibling();
+    while (next && (next.type() != pugi::node_element || xml::isMarkerTag(names.tag(next)))) next = next.next_sibling();
+    return next && names.tag(next) == Tag::P ? next : pugi::xml_node();
+}
+
 void pruneEmpty(pugi::xml_node n, const xml::TagNames& names) {
     while (n) {
         Tag t = names.tag(n);

@@ -20,6 +20,10 @@ void setElementText(pugi::xml_node t, std::u16string_view s);
 // Whether n has element children (properties left out when asked).
 bool hasElementChildren(pugi::xml_node n, const xml::TagNames& names, bool ignoreProperties);
 
+// The paragraph right after p (only markers between), which a deleted mark of
+// p joins it with; empty when none follows.
+pugi::xml_node followingParagraph(pugi::xml_node p, const xml::TagNames& names);
+
 // Removes a run left without content, then wrappers left empty by that.
 void pruneEmpty(pugi::xml_node n, const xml::TagNames& names);
 

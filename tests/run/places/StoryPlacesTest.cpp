@@ -165,6 +165,25 @@ TEST_F(PlacesTest, SubDocumentsCountedOnceAndSavedInTheirOwnFiles) {
     EXPECT_EQ(body().find("new"), std::string::npos);
 }
 
+TEST_F(PlacesTest, ASubDocumentThatTracksChangesNamesTheMastersAuthorAndDate) {
+    PackageContent sub;
+    sub.body = para("old one") + "<w:sectPr/>";
+    sub.documentRels = {{"rS", "settings", "settings.xml"}};
+    sub.parts = {{"word/settings.xml",
+                  std::string("<w:settings ") + testing::kWordNamespaces + "><w:trackRevisions/></w:settings>"}};
+    writeDocx(tmp / "chapter.docx", sub);
+    PackageContent master;
+    master.body = para("Handbook") + R"(<w:subDoc r:id="rM"/>)" + "<w:sectPr/>";
+    master.documentRels = {{"rM", "subDocument", "chapter.docx", true}};
+    open(master).revisions().setIdentity("Ann", "2026-01-02T03:04:05Z");
+    Entry& e = row({u"old", u"new", true});
+    connector.FindAndReplaceSubdocuments(e);
+    const std::string xml = testing::readPart(tmp / "chapter.docx", "word/document.xml");
+    EXPECT_NE(xml.find("w:author=\"Ann\" w:date=\"2026-01-02T03:04:05Z\"><w:r><w:delText>old</w:delText>"),
+              std::string::npos)
+        << xml;
+}
+
 // In a run, a sub-document opens with the run's passwords and is held like
 // any document: one that another program holds stays as it is.
 TEST_F(PlacesTest, ARunOpensSubDocumentsWithItsPasswordsAndHoldsThem) {
