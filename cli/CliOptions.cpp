@@ -32,6 +32,9 @@ const char* usageText() {
            "                            changes (default: the project's, else your account's full name)\n"
            "  --open-password-env VAR   open password, read from the environment variable VAR\n"
            "  --write-password-env VAR  write password, read from the environment variable VAR\n"
+           "  --fallback-password-env VAR\n"
+           "                            password tried when neither of the two above is given, read from the\n"
+           "                            environment variable VAR (empty: none; default: the site password)\n"
            "  --soffice PATH            LibreOffice's soffice, for documents in older and other formats (default:\n"
            "                            $TARNWICK_SOFFICE, else soffice on PATH)\n"
            "  --jobs N                  documents processed in parallel (default: the project's number, else\n"
@@ -101,6 +104,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--revision-author", &o.revisionAuthor},
         {"--open-password-env", &o.openPasswordEnv},
         {"--write-password-env", &o.writePasswordEnv},
+        {"--fallback-password-env", &o.fallbackPasswordEnv},
         {"--soffice", &o.soffice},
         {"--save-project", &o.saveProject},
         {"--language", &o.language},

@@ -27,6 +27,7 @@ struct CliOptions {
     std::optional<std::string> revisionAuthor;
     std::optional<std::string> openPasswordEnv;
     std::optional<std::string> writePasswordEnv;
+    std::optional<std::string> fallbackPasswordEnv;
     std::optional<std::string> soffice;
     unsigned jobs = 0;  // 0: the number of cores
     Shard shard;

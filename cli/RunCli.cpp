@@ -164,6 +164,12 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
 
     BatchOptions batch;
     batch.searchOnly = o.searchOnly;
+    if (o.fallbackPasswordEnv) {
+        const auto value = mEnvironment.find(*o.fallbackPasswordEnv);
+        if (value == mEnvironment.end())
+            return startFailure("the environment variable " + *o.fallbackPasswordEnv + " is not set");
+        batch.settings.fallbackPassword = u16(value->second);
+    }
     if (o.soffice) batch.settings.soffice = *o.soffice;
     batch.settings.shard = o.shard;
     batch.jobs = tarnwick::documentsAtATime(o.jobs, project.DocumentsAtATime, std::thread::hardware_concurrency());

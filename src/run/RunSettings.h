@@ -12,7 +12,8 @@ namespace tarnwick {
 struct RunSettings {
     // Tried as open and write password when a project names neither. Many
     // documents of one site share a house password; it is a setting, not a
-    // constant, so a site can change it (or set it empty).
+    // constant, so a site can change it (or set it empty): the command line's
+    // --fallback-password-env, the window's $TARNWICK_FALLBACK_PASSWORD.
     std::u16string fallbackPassword = u"qvz";
     // LibreOffice's soffice for documents in older and other formats; empty:
     // $TARNWICK_SOFFICE, then soffice on PATH.

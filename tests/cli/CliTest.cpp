@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--jobs", "2x"}, "--jobs"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--open-password-env", "TARNWICK_TEST_UNSET"},
                      "TARNWICK_TEST_UNSET is not set"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--fallback-password-env", "TARNWICK_TEST_UNSET"},
+                     "TARNWICK_TEST_UNSET is not set"},
         StartFailure{{"--search-only=yes"}, "takes no value"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "0/4"}, "--shard needs K/N"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "5/4"}, "--shard needs K/N"},
@@ -242,6 +244,28 @@ TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
     EXPECT_NE(with.out.find("\"status\": \"changed\""), std::string::npos) << with.out;
     EXPECT_NE(readFile(dir / "docs/secret.docx"), before);
     EXPECT_TRUE(word::crypto::isCompoundFile(readFile(dir / "docs/secret.docx")));  // saved encrypted again
+}
+
+// The site password tried when no password is given is a setting: the
+// default opens a document locked with it, another value or none does not.
+TEST_F(CliTest, FallbackPasswordIsASetting) {
+    writeDocx(dir / "plain.docx", {{"apple"}});
+    const std::string locked = word::crypto::encryptPackage(readFile(dir / "plain.docx"), u"qvz");
+    struct Case {
+        cli::Environment environment;
+        std::vector<std::string> extra;
+        int exitCode;
+    };
+    for (const Case& c : {Case{{}, {}, 0}, Case{{{"SITE_PW", "other"}}, {"--fallback-password-env", "SITE_PW"}, 1},
+                          Case{{{"SITE_PW", ""}}, {"--fallback-password-env", "SITE_PW"}, 1},
+                          Case{{{"SITE_PW", "qvz"}}, {"--fallback-password-env", "SITE_PW"}, 0}}) {
+        dir.write("docs/site.docx", locked);
+        std::vector<std::string> args{"--list", path("list.csv"), "--folder", path("docs"), "--json"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliResult r = cli(args, c.environment);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        EXPECT_EQ(readFile(dir / "docs/site.docx") == locked, c.exitCode != 0);
+    }
 }
 
 TEST_F(CliTest, SavedProjectCarriesSettingsAndListAndOptionsOverrideIt) {

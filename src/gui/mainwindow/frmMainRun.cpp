@@ -145,6 +145,10 @@ bool frmMain::startRun() {
     options.searchOnly = gSearchOnly;
     // LibreOffice for documents in older formats, when the user named one in the settings file.
     options.settings.soffice = fsPath(mSettings.value(QStringLiteral("LibreOffice"), QStringLiteral("soffice")));
+    // A site that locks its documents with a house password of its own names
+    // it in the environment (empty: none), never in a file in the clear.
+    if (qEnvironmentVariableIsSet("TARNWICK_FALLBACK_PASSWORD"))
+        options.settings.fallbackPassword = qEnvironmentVariable("TARNWICK_FALLBACK_PASSWORD").toStdU16String();
     const bool scanFolder = run->project.CurrentProject().IsScanFolder;
     Run* state = run.get();
     mRun = std::move(run);
