@@ -235,8 +235,8 @@ bool Find::Execute(int Replace) {
                     }
                     std::u16string repl = m.replacement(work, *hit, mReplacement.Text());
                     edits.push_back({static_cast<int32_t>(static_cast<int64_t>(hit->start) - delta),
-                                     static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta),
-                                     repl, m.matchesWholeFields()});
+                                     static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta), repl,
+                                     m.matchesWholeFields()});
                     work.replace(hit->start, hit->length, repl);
                     delta += static_cast<int64_t>(repl.size()) - static_cast<int64_t>(hit->length);
                     pos = hit->start + repl.size();

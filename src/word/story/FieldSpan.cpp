@@ -187,8 +187,8 @@ FieldSpan FieldLocator::at(uint32_t start, uint32_t end) const {
     if (depth != 0) refuse("the field characters in it are not in balance");
 
     const auto& segs = mMap.segments;
-    auto seg = std::lower_bound(segs.begin(), segs.end(), start,
-                                [](const Segment& s, uint32_t p) { return s.start < p; });
+    auto seg =
+        std::lower_bound(segs.begin(), segs.end(), start, [](const Segment& s, uint32_t p) { return s.start < p; });
     for (; seg != segs.end() && seg->start < end; ++seg) {
         if (seg->kind != Segment::Kind::Text && seg->kind != Segment::Kind::Char) continue;
         if (mNames.tag(seg->node.parent()) == Tag::R) f.formatRun = seg->node.parent();
