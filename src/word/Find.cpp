@@ -178,7 +178,8 @@ bool Find::Execute(int Replace) {
                 replacedLength += r.size();
             };
             for (auto [a, b] : story.windows(from, to)) {
-                size_t pos = a;
+                // A whole field may reach over several windows: the next match starts after it.
+                size_t pos = std::max<size_t>(a, tailAt);
                 while (pos < b) {
                     advance(pos);
                     std::optional<Match> hit;
@@ -208,8 +209,8 @@ bool Find::Execute(int Replace) {
                         continue;
                     }
                     advance(hit->start);
-                    edits.push_back(
-                        {static_cast<int32_t>(hit->start), static_cast<int32_t>(hit->start + hit->length), repl});
+                    edits.push_back({static_cast<int32_t>(hit->start), static_cast<int32_t>(hit->start + hit->length),
+                                     repl, m.matchesWholeFields()});
                     tailAt = hit->start + hit->length;
                     appendReplaced(repl);
                     pos = tailAt;
@@ -219,8 +220,9 @@ bool Find::Execute(int Replace) {
             // Scan on after each inserted text: positions below are in the text as already replaced.
             std::u16string work = text;
             int64_t delta = 0;
+            size_t done = 0;  // where the last replacement ends in `work`
             for (auto [a, b] : story.windows(from, to)) {
-                size_t pos = static_cast<size_t>(a + delta);
+                size_t pos = std::max(static_cast<size_t>(a + delta), done);
                 while (true) {
                     size_t wEnd = static_cast<size_t>(b + delta);
                     if (pos >= wEnd) break;
@@ -233,11 +235,12 @@ bool Find::Execute(int Replace) {
                     }
                     std::u16string repl = m.replacement(work, *hit, mReplacement.Text());
                     edits.push_back({static_cast<int32_t>(static_cast<int64_t>(hit->start) - delta),
-                                     static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta),
-                                     repl});
+                                     static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta), repl,
+                                     m.matchesWholeFields()});
                     work.replace(hit->start, hit->length, repl);
                     delta += static_cast<int64_t>(repl.size()) - static_cast<int64_t>(hit->length);
                     pos = hit->start + repl.size();
+                    done = pos;
                 }
             }
         }
@@ -256,7 +259,7 @@ bool Find::Execute(int Replace) {
     if (Replace == wdReplaceOne) {
         std::u16string repl = m.replacement(text, *hit, mReplacement.Text());
         int32_t before = story.length();
-        story.replace(hs, he, repl);
+        story.replace(hs, he, repl, m.matchesWholeFields());
         int32_t after = story.length();
         remember(hs, he + (after - before));
         return true;

@@ -1,6 +1,6 @@
 // The find codes for objects that share a character in the text (^f ^e ^b
 // ^m ^12) or show only as their result (^d), and the field edges a match
-// never crosses, whichever way a link is stored.
+// never crosses, whichever way a link is stored. Replacing whole fields: story/FieldReplaceTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,18 +118,13 @@ const CodeCase kCodeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FindCode, ::testing::ValuesIn(kCodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FindField, FindsEachWholeFieldButDoesNotReplaceIt) {
+TEST(FindField, FindsEachWholeFieldAndNothingBesideIt) {
     Opened o(kObjects);
     EXPECT_EQ(o.count("^d"), 2);
     Range r = o.doc->Range();
     r.Find().Text(u"^d");
     ASSERT_TRUE(r.Find().Execute());
     EXPECT_EQ(text::toUtf8(r.Text()), "3");  // what the field shows
-    std::string before = o.body();
-    // Replacing a field needs its begin, code, result and end removed as one;
-    // the row fails with a message and the fields stay whole.
-    EXPECT_THROW(o.replaceAll("^d", "x"), EngineError);
-    EXPECT_EQ(o.body(), before);
     // Next to other text a whole field never matches: that would cross its edge.
     EXPECT_THROW(o.count("Page ^d"), EngineError);
 }

@@ -64,6 +64,8 @@ public:
     // context (npos: any). A bound lets a replace-all scan on in the original
     // text with only that much of the replaced text put in front of it.
     virtual size_t contextBefore() const { return std::u16string_view::npos; }
+    // Each match is a whole field (^d): replacing it replaces the field, not only what it shows.
+    virtual bool matchesWholeFields() const { return false; }
 
     // The search time of the document being searched (nullptr: none). A
     // search that can run long stops inside the call once it is spent.

@@ -171,12 +171,9 @@ std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, 
 
 std::u16string NormalMatcher::replacement(std::u16string_view text, const Match& match,
                                           std::u16string_view replaceText) const {
-    // Replacing a field means removing its begin, code, result and end as one;
-    // an edit of the result alone would leave a field that shows the
-    // replacement until it is next updated.
-    if (mField) throw EngineError(kErrBadValue, "Fields found with \"^d\" can be counted but not replaced");
     std::u16string out = expandReplacement(replaceText, text, match, false);
-    if (mMatchCase) return out;
+    // What a field shows says nothing about how its replacement is to be written.
+    if (mMatchCase || mField) return out;
     return adaptCase(text.substr(match.start, match.length), out);
 }
 

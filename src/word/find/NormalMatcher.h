@@ -18,6 +18,7 @@ public:
                                std::u16string_view replaceText) const override;
     // Whole-word tests read the one code point before a match.
     size_t contextBefore() const override { return 2; }
+    bool matchesWholeFields() const override { return mField; }
 
 private:
     // Length of the match of the elements from `elem` at `pos`, or npos.

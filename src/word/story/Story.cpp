@@ -1,10 +1,12 @@
 #include "word/story/Story.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/package/Package.h"
+#include "word/story/FieldSpan.h"
 #include "word/story/ReplacementText.h"
 #include "word/xml/XmlNames.h"
 
@@ -150,15 +152,16 @@ void Story::setPlainText(std::u16string_view text) {
     replace(0, length(), text);
 }
 
-int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input) {
+int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input, bool wholeField) {
     const std::u16string& t = this->text();
     start = std::clamp<int32_t>(start, 0, static_cast<int32_t>(t.size()));
     end = std::clamp<int32_t>(end, start, static_cast<int32_t>(t.size()));
     std::u16string text = withoutObjectCharacters(input);
     validateReplacement(text, mKind);
-    std::vector<Edit> edits{{start, end, text}};
+    std::vector<Edit> edits{{start, end, text, wholeField}};
+    std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
-    edit(start, end, text);
+    edit(start, end, text, fields.front().first ? &fields.front() : nullptr);
     invalidate();
     markChanged();
     return static_cast<int32_t>(text.size());
@@ -176,10 +179,24 @@ void Story::replaceMany(const std::vector<Edit>& input) {
         e.text = withoutObjectCharacters(e.text);
         validateReplacement(e.text, mKind);
     }
+    std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
-    for (size_t i = edits.size(); i-- > 0;) edit(edits[i].start, edits[i].end, edits[i].text);
+    for (size_t i = edits.size(); i-- > 0;)
+        edit(edits[i].start, edits[i].end, edits[i].text, fields[i].first ? &fields[i] : nullptr);
     invalidate();
     markChanged();
+}
+
+std::vector<FieldSpan> Story::fieldsOf(const std::vector<Edit>& edits) const {
+    std::vector<FieldSpan> out(edits.size());
+    xml::TagNames names(mData->prefix);
+    std::optional<FieldLocator> locator;
+    for (size_t i = 0; i < edits.size(); ++i) {
+        if (!edits[i].wholeField) continue;
+        if (!locator) locator.emplace(*mData, names);
+        out[i] = locator->at(static_cast<uint32_t>(edits[i].start), static_cast<uint32_t>(edits[i].end));
+    }
+    return out;
 }
 
 void Story::editMirrors(const std::vector<Edit>& edits) {
@@ -189,13 +206,27 @@ void Story::editMirrors(const std::vector<Edit>& edits) {
         Story mirror(*mDocument, StoryKind::TextBox, mPart, m);
         const std::u16string& mt = mirror.text();
         bool same = mt == t;
+        // Read before any edit of the copy removes the field characters it walks.
+        xml::TagNames names(mirror.mData->prefix);
+        std::optional<FieldLocator> fields;
+        if (std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.wholeField; }))
+            fields.emplace(*mirror.mData, names);
         for (size_t i = edits.size(); i-- > 0;) {
             const Edit& e = edits[i];
             auto len = static_cast<size_t>(e.end - e.start);
             if (!same && (static_cast<size_t>(e.end) > mt.size() ||
                           mt.compare(static_cast<size_t>(e.start), len, t, static_cast<size_t>(e.start), len) != 0))
                 continue;
-            mirror.edit(e.start, e.end, e.text);
+            if (!e.wholeField) {
+                mirror.edit(e.start, e.end, e.text);
+                continue;
+            }
+            // A copy whose field cannot go whole keeps it, as a copy whose text differs keeps its text.
+            try {
+                FieldSpan field = fields->at(static_cast<uint32_t>(e.start), static_cast<uint32_t>(e.end));
+                mirror.edit(e.start, e.end, e.text, &field);
+            } catch (const EngineError&) {
+            }
         }
     }
 }

@@ -36,6 +36,7 @@ namespace tarnwick::word {
 class Document;
 class Part;
 class Range;
+struct FieldSpan;
 
 class Story {
 public:
@@ -99,7 +100,12 @@ public:
     // the objects they stand for are never deleted by a replacement.
     // Throws EngineError (kErrBadValue) for characters a document cannot
     // hold; the XML is then unchanged. Returns the length of the inserted text.
-    int32_t replace(int32_t start, int32_t end, std::u16string_view text);
+    //
+    // wholeField: [start, end) is a whole field as ^d finds it (FieldSpan.h);
+    // the field's begin, code, result and end all give way to the text, which
+    // takes the formatting of the field's first result run. Throws EngineError
+    // (kErrBadValue), the XML unchanged, when the field cannot go whole.
+    int32_t replace(int32_t start, int32_t end, std::u16string_view text, bool wholeField = false);
 
     // Several replacements at once, in increasing, non-overlapping order
     // (positions in the current text); the text is rebuilt once.
@@ -107,6 +113,7 @@ public:
         int32_t start;
         int32_t end;
         std::u16string text;
+        bool wholeField = false;
     };
     void replaceMany(const std::vector<Edit>& edits);
 
@@ -129,8 +136,11 @@ private:
     void build() const;
     // Edits are limited to the ranges a restricted document grants everyone.
     bool exceptionsOnly() const;
-    // One replacement on the current map (see StoryEdit.cpp).
-    void edit(int32_t start, int32_t end, std::u16string_view text);
+    // One replacement on the current map (see StoryEdit.cpp); field: the whole field it replaces.
+    void edit(int32_t start, int32_t end, std::u16string_view text, const FieldSpan* field = nullptr);
+    // The fields the whole-field edits replace (empty spans for the others);
+    // throws before any XML changes when one cannot go whole.
+    std::vector<FieldSpan> fieldsOf(const std::vector<Edit>& edits) const;
     void editMirrors(const std::vector<Edit>& edits);
     void markChanged();
 

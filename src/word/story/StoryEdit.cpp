@@ -2,13 +2,15 @@
 // characters to delete, mark where the new text goes, delete, insert, and
 // tidy up. Later positions may be edited before earlier ones without
 // rebuilding the map: everything before the edit keeps its nodes and offsets
-// (a split keeps the prefix in the original node).
+// (a split keeps the prefix in the original node). A whole field found with ^d
+// is removed as one piece (FieldSpan.h) and the new text takes its place.
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "word/Document.h"
 #include "word/EngineError.h"
+#include "word/story/FieldSpan.h"
 #include "word/story/Revisions.h"
 #include "word/story/Story.h"
 #include "word/story/XmlText.h"
@@ -277,7 +279,7 @@ public:
                  pugi::xml_node rPrSource = pugi::xml_node())
         : mAt(at), mNames(names), mHost(at.placeholder.parent()), mTracked(tracked) {
         mInRun = names.tag(mHost) == Tag::R;
-        if (mTracked) {
+        if (mTracked || rPrSource) {
             mRPrSource = rPrSource;
         } else if (mInRun) {
             mRPrSource = mHost.child(names.rPr.c_str());
@@ -456,18 +458,65 @@ void removePlaceholder(pugi::xml_node placeholder, const xml::TagNames& names) {
     pruneEmpty(parent, names);
 }
 
+// The new text goes where the field begins: beside its begin's run, or beside
+// the link or simple field (after it when tracked, so the insertion follows the deletion).
+pugi::xml_node placeFieldAnchor(const FieldSpan& field, bool tracked, const xml::TagNames& names) {
+    pugi::xml_node ref = field.first;
+    bool after = tracked;
+    if (!field.simple()) {
+        ref = field.first.parent();
+        after = false;
+        for (pugi::xml_node c = field.first.previous_sibling(); c && !after; c = c.previous_sibling())
+            after = c.type() == pugi::node_element && names.tag(c) != Tag::RPr;
+    }
+    return after ? ref.parent().insert_child_after(kAnchorName, ref)
+                 : ref.parent().insert_child_before(kAnchorName, ref);
+}
+
+// A field that spans paragraphs leaves one: each mark inside it is deleted (or recorded deleted).
+void joinFieldParagraphs(const std::vector<pugi::xml_node>& paragraphs, Revisions* tracked,
+                         const xml::TagNames& names) {
+    for (size_t i = paragraphs.size() - 1; i-- > 0;) {
+        pugi::xml_node p = paragraphs[i];
+        if (tracked && (isDeletedMark(p, names) || recordMarkDeletion(p, *tracked, names))) continue;
+        joinWithNextParagraph(p, names);
+    }
+}
+
+// The whole field gives way to the new text, which takes the formatting of its first result run.
+void replaceField(const FieldSpan& field, std::u16string_view repl, Revisions* tracked, const xml::TagNames& names) {
+    pugi::xml_document held;  // the formatting outlives the run it came from
+    pugi::xml_node rPr;
+    if (field.formatRun)
+        if (pugi::xml_node source = field.formatRun.child(names.rPr.c_str())) rPr = held.append_copy(source);
+    InsertionPoint at{placeFieldAnchor(field, tracked != nullptr, names), names.q("t")};
+    removeFieldContent(field, tracked, names);
+    joinFieldParagraphs(field.paragraphs, tracked, names);
+    if (tracked) {
+        pugi::xml_node markFormat = openInsertion(at.placeholder, *tracked, names);
+        TextInserter(at, names, tracked, rPr ? rPr : markFormat).insert(repl);
+    } else {
+        TextInserter(at, names, nullptr, rPr).insert(repl);
+    }
+    removePlaceholder(at.placeholder, names);
+}
+
 }  // namespace
 
-void Story::edit(int32_t start, int32_t end, std::u16string_view repl) {
+void Story::edit(int32_t start, int32_t end, std::u16string_view repl, const FieldSpan* field) {
     build();
     const TextMap& map = *mData;
     xml::TagNames names(map.prefix);
-    auto s = static_cast<uint32_t>(start), e = static_cast<uint32_t>(end);
-    std::vector<Piece> doomed = piecesToDelete(map, s, e);
-    InsertionPoint at = placeInsertionPoint(map, mRoot, s, e, doomed, names);
     Revisions& revisions = mDocument->revisions();
     // Property-like places (field codes, the scratch story) are changed directly, as in Word.
     bool tracked = mPart && revisions.tracking() && mKind != StoryKind::FieldCode && mKind != StoryKind::Scratch;
+    if (field) {
+        replaceField(*field, repl, tracked ? &revisions : nullptr, names);
+        return;
+    }
+    auto s = static_cast<uint32_t>(start), e = static_cast<uint32_t>(end);
+    std::vector<Piece> doomed = piecesToDelete(map, s, e);
+    InsertionPoint at = placeInsertionPoint(map, mRoot, s, e, doomed, names);
     if (tracked) {
         recordPieces(doomed, map, revisions, names);
         pugi::xml_node rPrSource = openInsertion(at.placeholder, revisions, names);
