@@ -89,6 +89,42 @@ TEST_F(HelpMenuTest, AMissingManualIsNamedInAMessageAndTheLog) {
     EXPECT_NE(tarnwick::testing::readFile(errorLogPath()).find("in procedure mnuHelp1_Click"), std::string::npos);
 }
 
+// The window's captions and the menu's messages come from the language file
+// in use, and follow a change of language while the window is open.
+TEST_F(HelpMenuTest, CaptionsAndMessagesFollowTheLanguage) {
+    shipManual();
+    auto w = openWindow();
+    trigger(*w, "mnuHelp1");
+    frmHelp& help = *w->helpWindow();
+    auto captions = [&] {
+        QStringList texts;
+        for (const char* name : {"cmdBack", "cmdForward", "cmdHome"})
+            texts << help.findChild<QAction*>(QLatin1String(name))->text();
+        return texts;
+    };
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Contents")}));
+
+    gLanguageFile = "German.lng";
+    w->LoadLng();
+    EXPECT_EQ(captions(),
+              (QStringList{QStringLiteral("Zurück"), QStringLiteral("Vorwärts"), QStringLiteral("Inhalt")}));
+    settings.setHomePage(QStringLiteral("ftp://example.org/"));
+    trigger(*w, "mnuHomePage");
+    dialogs.desktopOpens = false;
+    settings.setHomePage(QStringLiteral("https://example.org/"));
+    trigger(*w, "mnuHomePage");
+    std::filesystem::remove_all(mProgram / "help");
+    trigger(*w, "mnuHelp1");
+    ASSERT_EQ(dialogs.plainTexts.size(), 3u);
+    EXPECT_EQ(dialogs.plainTexts[0], QStringLiteral("Die Adresse der Homepage „ftp://example.org/“ in den "
+                                                    "Einstellungen ist keine Webadresse (http oder https) und wurde "
+                                                    "daher nicht geöffnet."));
+    EXPECT_EQ(dialogs.plainTexts[1],
+              QStringLiteral("Es konnte kein Webbrowser gestartet werden, um https://example.org/ anzuzeigen."));
+    EXPECT_TRUE(dialogs.plainTexts[2].startsWith(QStringLiteral("Das Handbuch kann nicht angezeigt werden")));
+    EXPECT_TRUE(dialogs.plainTexts[2].contains(qs(helpFolder() / "index.html")));
+}
+
 struct HomePageCase {
     const char* name;
     const char* setting;  // nullptr: nothing stored

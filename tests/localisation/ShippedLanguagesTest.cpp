@@ -122,6 +122,10 @@ const std::vector<Required>& requiredTexts() {
                               "1020", "1021", "1023", "1024", "1026", "1027", "1028", "1029"})
             r.push_back({"global msg", n, {}});
         for (const char* n : {"1010", "1013", "1037"}) r.push_back({"global msg", n, {u"%s"}});
+        for (const char* n : {"cmdBack.caption", "cmdForward.caption", "cmdHome.caption"})
+            r.push_back({"frmHelp", n, {}});
+        for (const char* n : {"msgManualMissing", "msgHomePageNotWeb", "msgNoBrowser"})
+            r.push_back({"frmHelp", n, {u"%s"}});
         for (int i = 0; i < 6; ++i) r.push_back({"frmMain", ("vsflex.TextMatrix(0," + std::to_string(i) + ")"), {}});
         for (int i = 0; i < 2; ++i) r.push_back({"frmMain", ("SSTab1.TabCaption(" + std::to_string(i) + ")"), {}});
         for (int i = 0; i < 4; ++i)

@@ -7,7 +7,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "gui/GuiText.h"
 #include "gui/Named.h"
+#include "localisation/LanguageFile.h"
 
 namespace tarnwick::gui {
 namespace {
@@ -24,19 +26,18 @@ frmHelp::frmHelp(UserDialogs& dialogs, const QString& contents, QWidget* parent)
     setObjectName(QStringLiteral("frmHelp"));
     resize(820, 640);
 
-    auto* bar = named(new QToolBar, "tblHelp");
+    auto* bar = mBar = named(new QToolBar, "tblHelp");
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& text,
-                      QKeySequence::StandardKey key) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), text);
+    auto action = [&](const char* name, QStyle::StandardPixmap icon, QKeySequence::StandardKey key) {
+        QAction* a = bar->addAction(style()->standardIcon(icon), QString());
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         return a;
     };
-    QAction* back = action("cmdBack", QStyle::SP_ArrowBack, tr("Back"), QKeySequence::Back);
-    QAction* forward = action("cmdForward", QStyle::SP_ArrowForward, tr("Forward"), QKeySequence::Forward);
-    QAction* contentsPage = action("cmdHome", QStyle::SP_DirHomeIcon, tr("Contents"), QKeySequence::UnknownKey);
+    QAction* back = action("cmdBack", QStyle::SP_ArrowBack, QKeySequence::Back);
+    QAction* forward = action("cmdForward", QStyle::SP_ArrowForward, QKeySequence::Forward);
+    QAction* contentsPage = action("cmdHome", QStyle::SP_DirHomeIcon, QKeySequence::UnknownKey);
     back->setEnabled(false);
     forward->setEnabled(false);
 
@@ -58,6 +59,12 @@ frmHelp::frmHelp(UserDialogs& dialogs, const QString& contents, QWidget* parent)
     connect(mBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     connect(mBrowser, &QTextBrowser::anchorClicked, this, &frmHelp::follow);
     connect(mBrowser, &QTextBrowser::sourceChanged, this, &frmHelp::showTitle);
+    LoadLng();
+}
+
+void frmHelp::LoadLng() {
+    for (QAction* a : mBar->actions())
+        a->setText(qs(ReadLngValue(u"frmHelp", u16(a->objectName() + QStringLiteral(".caption")))));
 }
 
 void frmHelp::home() {

@@ -10,6 +10,7 @@
 #include "gui/UserDialogs.h"
 
 class QTextBrowser;
+class QToolBar;
 
 namespace tarnwick::gui {
 
@@ -21,6 +22,8 @@ public:
 
     // Shows the table of contents.
     void home();
+    // Takes the captions from the current language file again.
+    void LoadLng();
     // The page shown, with its #anchor when one was followed.
     QUrl page() const;
 
@@ -31,6 +34,7 @@ private:
     UserDialogs& mDialogs;
     QUrl mContents;
     QTextBrowser* mBrowser = nullptr;
+    QToolBar* mBar = nullptr;
 };
 
 }  // namespace tarnwick::gui

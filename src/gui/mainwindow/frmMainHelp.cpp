@@ -8,11 +8,18 @@
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/frmMain.h"
+#include "localisation/LanguageFile.h"
+#include "localisation/Placeholders.h"
 
 namespace tarnwick::gui {
 namespace {
 
 constexpr const char* kWindow = "frmMain";
+
+// A message of the Help menu from the language file, its "%s" filled.
+QString helpMessage(const char16_t* key, const QString& s) {
+    return qs(fillPlaceholders(ReadLngValue(u"frmHelp", key), {u16(s)}));
+}
 
 // Only a web page is handed to the desktop: the address comes from a
 // settings file anyone could edit, and another scheme (file:, a custom
@@ -29,12 +36,7 @@ void frmMain::mnuHelp1_Click() {
         log.step(10);
         const QString contents = qs(helpFolder() / "index.html");
         if (!QFileInfo(contents).isFile()) {
-            mDialogs.plainText(
-                this,
-                tr("The manual cannot be shown: its table of contents %1 is missing. Reinstall the program to get "
-                   "it back.")
-                    .arg(contents),
-                Icon::Warning);
+            mDialogs.plainText(this, helpMessage(u"msgManualMissing", contents), Icon::Warning);
             throw std::runtime_error("the help file " + contents.toStdString() + " is missing");
         }
         log.step(20);
@@ -52,16 +54,12 @@ void frmMain::mnuHomePage_Click() {
         const QString address = mSettings.homePage();
         const QUrl url(address, QUrl::StrictMode);
         if (!isWebAddress(url)) {
-            mDialogs.plainText(this,
-                               tr("The home-page address \"%1\" in the settings is not a web address (http or "
-                                  "https), so it was not opened.")
-                                   .arg(address),
-                               Icon::Warning);
+            mDialogs.plainText(this, helpMessage(u"msgHomePageNotWeb", address), Icon::Warning);
             throw std::runtime_error("the home-page address is not a web address");
         }
         log.step(20);
         if (!mDialogs.openUrl(url)) {
-            mDialogs.plainText(this, tr("No web browser could be started to show %1.").arg(address), Icon::Warning);
+            mDialogs.plainText(this, helpMessage(u"msgNoBrowser", address), Icon::Warning);
             throw std::runtime_error("no web browser could be started");
         }
     });

@@ -106,6 +106,7 @@ void frmMain::LoadLng() {
     for (int column = 0; column < EntriesModel::kColumnCount; ++column)
         headings << caption(QStringLiteral("vsflex.TextMatrix(0,%1)").arg(column));
     mReplacement->model().setHeaders(headings);
+    if (mHelp) mHelp->LoadLng();
 
     SetCaption();
 }
