@@ -1,8 +1,8 @@
 #include "RunReport.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/JsonText.h"
 #include "base/Utf.h"
 #include "run/Places.h"
 
@@ -86,41 +86,7 @@ std::string RunReport::text() const {
 }
 
 std::string jsonString(std::u16string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : utf8(text)) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
+    return jsonQuoted(utf8(text));
 }
 
 std::string RunReport::json() const {

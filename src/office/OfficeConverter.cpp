@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
+#include "base/JsonText.h"
 #include "office/OfficeHelperScript.h"
 
 namespace tarnwick::office {
@@ -50,24 +51,6 @@ std::optional<fs::path> onPath(std::string_view name) {
 fs::path pythonProgram() {
     if (isExecutable("/usr/bin/python3")) return "/usr/bin/python3";
     return onPath("python3").value_or("python3");
-}
-
-// JSON string of arbitrary UTF-8 bytes (passwords too).
-std::string jsonString(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -284,10 +267,10 @@ Conversion OfficeConverter::convert(const fs::path& in, const fs::path& out, std
     std::lock_guard lock(mMutex);
     if (mHelper < 0)
         if (Conversion started = startLocked(); !started.ok()) return started;
-    std::string request = "{\"in\": " + jsonString(fs::absolute(in).string()) +
-                          ", \"out\": " + jsonString(fs::absolute(out).string()) +
-                          ", \"filter\": " + jsonString(filter);
-    if (password) request += ", \"password\": " + jsonString(*password);
+    std::string request = "{\"in\": " + jsonQuoted(fs::absolute(in).string()) +
+                          ", \"out\": " + jsonQuoted(fs::absolute(out).string()) +
+                          ", \"filter\": " + jsonQuoted(filter);
+    if (password) request += ", \"password\": " + jsonQuoted(*password);
     if (keepPassword) request += ", \"keepPassword\": true";
     request += "}\n";
     if (!sendAll(mSocket, request)) {
