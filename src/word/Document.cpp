@@ -12,6 +12,7 @@
 #include "word/EngineError.h"
 #include "word/PlainText.h"
 #include "word/crypto/OfficeCrypto.h"
+#include "word/objects/Shapes.h"
 #include "word/package/Package.h"
 #include "word/xml/XmlNames.h"
 

@@ -25,6 +25,7 @@ namespace tarnwick::word {
 class Package;
 class Part;
 class PlainText;
+struct ShapeScan;
 
 namespace crypto {
 class EncryptionContext;
@@ -93,6 +94,9 @@ public:
     // Whether and how edits of the text stories are recorded as tracked changes.
     Revisions& revisions() { return mRevisions; }
 
+    // The drawings the shape lists last found (Shapes.h keeps it current).
+    std::unique_ptr<ShapeScan>& shapeScan() { return mShapeScan; }
+
     // The search time all find calls on this document share.
     find::SearchTimeBudget& searchTimeBudget() { return mSearchTimeBudget; }
 
@@ -137,6 +141,7 @@ private:
     bool mSectionsFound = false;
     find::SearchTimeBudget mSearchTimeBudget;
     Revisions mRevisions;
+    std::unique_ptr<ShapeScan> mShapeScan;
 };
 
 }  // namespace tarnwick::word

@@ -97,13 +97,12 @@ Drawing fromVml(pugi::xml_node pict) {
     return d;
 }
 
-}  // namespace
-
-ShapeList::ShapeList(Document& document, bool floating) : mDocument(&document) {
-    if (!parts::hasPackage(document)) return;
+// One walk of the body: every top-level drawing of the main story, floating or inline.
+ShapeScan scanShapes(Document& document) {
+    ShapeScan scan;
     PartXml mainPart = parts::main(document);
     auto body = xml::child(mainPart.root(), Ns::W, "body");
-    if (!body) return;
+    if (!body) return scan;
     std::vector<Story*> boxes = document.textBoxStories(document.mainPartName());
     auto storyOf = [&](pugi::xml_node txbxContent) -> Story* {
         for (Story* s : boxes)
@@ -137,16 +136,28 @@ ShapeList::ShapeList(Document& document, bool floating) : mDocument(&document) {
             found = true;
         }
         if (!found) return true;
-        if (d.floating == floating) {
-            Item item{n, d.frame, nullptr};
-            if (d.frame == Frame::Text) {
-                item.story = storyOf(d.txbxContent);
-                if (!item.story) item.frame = Frame::Empty;
-            }
-            mItems.push_back(item);
+        ShapeList::Item item{n, d.frame, nullptr};
+        if (d.frame == ShapeList::Frame::Text) {
+            item.story = storyOf(d.txbxContent);
+            if (!item.story) item.frame = ShapeList::Frame::Empty;
         }
+        (d.floating ? scan.floating : scan.inlined).push_back(item);
         return false;  // a drawing's inside holds no further top-level drawings
     });
+    return scan;
+}
+
+}  // namespace
+
+ShapeList::ShapeList(Document& document, bool floating) : mDocument(&document) {
+    if (!parts::hasPackage(document)) return;
+    const uint64_t edits = document.mainStory().outsideEdits();
+    std::unique_ptr<ShapeScan>& scan = document.shapeScan();
+    if (!scan || scan->mainOutsideEdits != edits) {
+        scan = std::make_unique<ShapeScan>(scanShapes(document));
+        scan->mainOutsideEdits = edits;
+    }
+    mItems = floating ? scan->floating : scan->inlined;
 }
 
 const ShapeList::Item& ShapeList::item(int index) const {

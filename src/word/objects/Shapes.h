@@ -10,6 +10,7 @@
 //
 // InlineShapes: the drawings in line with the text (wp:inline, VML without
 // absolute position, w:object); those that are text boxes have a text range.
+#include <cstdint>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -41,6 +42,15 @@ protected:
 private:
     Document* mDocument;
     std::vector<Item> mItems;
+};
+
+// Both lists from one walk of the body. A run asks for the shapes once per
+// row, so the document keeps the last scan until the body is edited other
+// than by its story's own replacements (Story::outsideEdits).
+struct ShapeScan {
+    uint64_t mainOutsideEdits = 0;
+    std::vector<ShapeList::Item> floating;
+    std::vector<ShapeList::Item> inlined;
 };
 
 class Shapes : public ShapeList {

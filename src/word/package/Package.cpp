@@ -93,6 +93,7 @@ void Part::setBytes(std::string bytes) {
     mLoaded = true;
     mXml.reset();
     mChanged = true;
+    ++mEdits;
 }
 
 std::string Part::serialise() const {
@@ -163,6 +164,9 @@ Part& Package::addPart(std::string_view name, std::string bytes, std::string_vie
     p->setBytes(std::move(bytes));
     Part& added = *p;
     mParts.push_back(std::move(p));
+    // A source that had no relationships may have them now.
+    for (auto& [source, cached] : mRelationships)
+        if (!cached.part) cached.part = part(relsPartName(source));
     if (!contentType.empty()) {
         Part* types = part("[Content_Types].xml");
         if (!types) throw EngineError(kErrBadValue, "The package has no content types.");
@@ -213,10 +217,17 @@ std::string Package::resolveTarget(std::string_view sourcePart, std::string_view
     return out;
 }
 
-std::vector<Relationship> Package::relationships(std::string_view sourcePart) {
+const std::vector<Relationship>& Package::relationships(std::string_view sourcePart) {
+    auto found = mRelationships.find(sourcePart);
+    if (found == mRelationships.end())
+        found = mRelationships
+                    .emplace(std::string(sourcePart), RelationshipList{part(relsPartName(sourcePart)), false, 0, {}})
+                    .first;
+    RelationshipList& cached = found->second;
+    Part* p = cached.part;
+    if (!p) return cached.list;
+    if (cached.read && p->edits() == cached.edits) return cached.list;
     std::vector<Relationship> rels;
-    Part* p = part(relsPartName(sourcePart));
-    if (!p) return rels;
     for (pugi::xml_node r : p->xml().document_element().children()) {
         if (r.type() != pugi::node_element || xml::localName(r.name()) != "Relationship") continue;
         Relationship rel;
@@ -226,7 +237,10 @@ std::vector<Relationship> Package::relationships(std::string_view sourcePart) {
         rel.external = text::equalsAsciiIgnoringCase(r.attribute("TargetMode").value(), "External");
         rels.push_back(std::move(rel));
     }
-    return rels;
+    cached.list = std::move(rels);
+    cached.read = true;
+    cached.edits = p->edits();
+    return cached.list;
 }
 
 Part* Package::relatedPart(std::string_view sourcePart, std::string_view relationshipId) {

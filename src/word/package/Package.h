@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +44,13 @@ public:
 
     // The part will be written again on save (from its XML when parsed,
     // otherwise from bytes set with setBytes).
-    void markChanged() { mChanged = true; }
+    void markChanged() {
+        mChanged = true;
+        ++mEdits;
+    }
     bool changed() const { return mChanged; }
+    // Moves on with every markChanged or setBytes, so what was read from the part knows when it is stale.
+    uint64_t edits() const { return mEdits; }
     // Replaces the part's content with raw bytes (drops a parsed tree).
     void setBytes(std::string bytes);
 
@@ -62,6 +68,7 @@ private:
     bool mLoaded = false;
     bool mChanged = false;
     bool mHadBom = false;
+    uint64_t mEdits = 0;
     std::string mBytes;
     std::unique_ptr<pugi::xml_document> mXml;
 };
@@ -85,8 +92,10 @@ public:
     // override when contentType is not empty). Throws when the name exists.
     Part& addPart(std::string_view name, std::string bytes, std::string_view contentType);
 
-    // The relationships of a source part ("" = the package itself).
-    std::vector<Relationship> relationships(std::string_view sourcePart);
+    // The relationships of a source part ("" = the package itself). The .rels
+    // part is read once and again only after it is marked changed; the list
+    // stays valid until then.
+    const std::vector<Relationship>& relationships(std::string_view sourcePart);
     // The .rels part name of a source part ("word/_rels/document.xml.rels", "_rels/.rels").
     static std::string relsPartName(std::string_view sourcePart);
     // An internal target resolved against the source part's folder ("" when it leaves the package).
@@ -113,10 +122,19 @@ private:
     Package() = default;
     std::string inflateEntry(int entry);
 
+    // The relationships read so far, by source part.
+    struct RelationshipList {
+        Part* part = nullptr;  // the .rels part (nullptr: the source has none)
+        bool read = false;
+        uint64_t edits = 0;  // its edits() when read
+        std::vector<Relationship> list;
+    };
+
     std::unique_ptr<ZipArchive> mZip;
     InflateBudget mBudget;
     std::vector<std::unique_ptr<Part>> mParts;
     std::optional<std::string> mMainPart;
+    std::map<std::string, RelationshipList, std::less<>> mRelationships;
 };
 
 }  // namespace tarnwick::word

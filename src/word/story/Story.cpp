@@ -161,8 +161,10 @@ int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input, bo
     std::vector<Edit> edits{{start, end, text, wholeField}};
     std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
+    std::vector<std::pair<uint32_t, uint32_t>> spans{{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
+    auto touched = blocksTouched(*mData, spans);
     edit(start, end, text, fields.front().first ? &fields.front() : nullptr);
-    invalidate();
+    rebuildAfter(touched);
     markChanged();
     return static_cast<int32_t>(text.size());
 }
@@ -181,9 +183,13 @@ void Story::replaceMany(const std::vector<Edit>& input) {
     }
     std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
+    std::vector<std::pair<uint32_t, uint32_t>> spans;
+    spans.reserve(edits.size());
+    for (const Edit& e : edits) spans.emplace_back(static_cast<uint32_t>(e.start), static_cast<uint32_t>(e.end));
+    auto touched = blocksTouched(*mData, spans);
     for (size_t i = edits.size(); i-- > 0;)
         edit(edits[i].start, edits[i].end, edits[i].text, fields[i].first ? &fields[i] : nullptr);
-    invalidate();
+    rebuildAfter(touched);
     markChanged();
 }
 
@@ -197,6 +203,14 @@ std::vector<FieldSpan> Story::fieldsOf(const std::vector<Edit>& edits) const {
         out[i] = locator->at(static_cast<uint32_t>(edits[i].start), static_cast<uint32_t>(edits[i].end));
     }
     return out;
+}
+
+void Story::rebuildAfter(const std::vector<std::pair<size_t, size_t>>& touched) {
+    ++mVersion;
+    // Unbuilt until the rebuild succeeds, so a failure (a tree nested too deep) leaves no stale map.
+    bool had = mBuilt;
+    mBuilt = false;
+    if (had && rebuildBlocks(*mData, mRoot, mKind, touched)) mBuilt = true;
 }
 
 void Story::editMirrors(const std::vector<Edit>& edits) {

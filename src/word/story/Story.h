@@ -119,11 +119,16 @@ public:
 
     // Rebuilds the text and map from the XML (after an outside edit of the XML).
     void invalidate() {
-        mBuilt = false;
-        ++mVersion;
+        rebuildLater();
+        ++mOutsideEdits;
     }
     // Moves on with every edit (so a Find knows whether its last hit still stands).
     uint64_t version() const { return mVersion; }
+    // Moves on only with invalidate. The story's own replacements never add,
+    // remove or re-create a drawing and never move one into deleted content
+    // (objects are never deleted, and the nodes around a replacement are
+    // moved, not copied), so what a walk for drawings found stands across them.
+    uint64_t outsideEdits() const { return mOutsideEdits; }
 
     // Whole-text helpers for detached stories (the scratch story keeps no
     // final paragraph mark, so its text is exactly what was set).
@@ -134,6 +139,13 @@ public:
 
 private:
     void build() const;
+    void rebuildLater() {
+        mBuilt = false;
+        ++mVersion;
+    }
+    // After the story's own edits: the blocks they touched (blocksTouched on the
+    // map before them) are built again now when that can be done, the whole map later otherwise.
+    void rebuildAfter(const std::vector<std::pair<size_t, size_t>>& touched);
     // Edits are limited to the ranges a restricted document grants everyone.
     bool exceptionsOnly() const;
     // One replacement on the current map (see StoryEdit.cpp); field: the whole field it replaces.
@@ -154,6 +166,7 @@ private:
 
     mutable bool mBuilt = false;
     uint64_t mVersion = 0;
+    uint64_t mOutsideEdits = 0;
     mutable std::unique_ptr<TextMap> mData;
 };
 

@@ -22,18 +22,33 @@ public:
             fieldCode(root);
             return;
         }
-        block(root);
+        topLevel(root.first_child(), pugi::xml_node());
     }
+
+    // The container's children from first up to (not including) stop, each
+    // recorded as a block of the map.
+    void topLevel(pugi::xml_node first, pugi::xml_node stop) {
+        xml::NestingGuard guard(mDepth);
+        for (pugi::xml_node c = first; c && c != stop; c = c.next_sibling()) {
+            mOut.blocks.push_back(
+                {c, pos(), static_cast<uint32_t>(mOut.segments.size()), static_cast<uint32_t>(mOut.markers.size()),
+                 static_cast<uint32_t>(mOut.objects.size()), static_cast<uint32_t>(mOut.unmatchable.size()),
+                 static_cast<uint32_t>(mOut.rawSplits.size()), !mFields.empty()});
+            blockChild(c);
+        }
+    }
+    // Whether a complex field is still open (its end lies beyond what was built).
+    bool fieldOpen() const { return !mFields.empty(); }
 
 private:
     uint32_t pos() const { return static_cast<uint32_t>(mOut.text.size()); }
-    void cut() { mOut.splits.push_back(pos()); }
+    void cut() { mOut.rawSplits.push_back(pos()); }
     void marker(pugi::xml_node n) { mOut.markers.push_back({pos(), n}); }
     void ch(char16_t c, Segment::Kind kind, pugi::xml_node node, bool matchable = true) {
         if (!matchable) mOut.unmatchable.push_back(pos());
         if (!matchable || kind == Segment::Kind::SectMark) {
-            mOut.splits.push_back(pos());
-            mOut.splits.push_back(pos() + 1);
+            mOut.rawSplits.push_back(pos());
+            mOut.rawSplits.push_back(pos() + 1);
         }
         mOut.segments.push_back({pos(), 1, kind, node});
         mOut.text.push_back(c);
@@ -59,39 +74,40 @@ private:
     // Block-level content: paragraphs, tables, block wrappers.
     void block(pugi::xml_node container) {
         xml::NestingGuard guard(mDepth);
-        for (pugi::xml_node c : container.children()) {
-            Tag t = mNames.tag(c);
-            switch (t) {
-                case Tag::P:
-                    paragraph(c);
-                    break;
-                case Tag::Tbl:
-                    cut();
-                    table(c);
-                    cut();
-                    break;
-                case Tag::Sdt:
-                    cut();
+        for (pugi::xml_node c : container.children()) blockChild(c);
+    }
+    void blockChild(pugi::xml_node c) {
+        Tag t = mNames.tag(c);
+        switch (t) {
+            case Tag::P:
+                paragraph(c);
+                break;
+            case Tag::Tbl:
+                cut();
+                table(c);
+                cut();
+                break;
+            case Tag::Sdt:
+                cut();
+                marker(c);
+                if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) block(content);
+                cut();
+                break;
+            case Tag::CustomXml:
+                cut();
+                block(c);
+                cut();
+                break;
+            case Tag::Ins:
+            case Tag::MoveTo:
+                block(c);
+                break;
+            default:
+                if (isMarkerTag(t))
                     marker(c);
-                    if (pugi::xml_node content = c.child(mNames.sdtContent.c_str())) block(content);
+                else if (xml::localName(c.name()) == "AlternateContent")
                     cut();
-                    break;
-                case Tag::CustomXml:
-                    cut();
-                    block(c);
-                    cut();
-                    break;
-                case Tag::Ins:
-                case Tag::MoveTo:
-                    block(c);
-                    break;
-                default:
-                    if (isMarkerTag(t))
-                        marker(c);
-                    else if (xml::localName(c.name()) == "AlternateContent")
-                        cut();
-                    break;
-            }
+                break;
         }
     }
 
@@ -140,8 +156,8 @@ private:
             s.node = tc;
             mOut.text.back() = u'\a';
             mOut.unmatchable.push_back(s.start);
-            mOut.splits.push_back(s.start);
-            mOut.splits.push_back(s.start + 1);
+            mOut.rawSplits.push_back(s.start);
+            mOut.rawSplits.push_back(s.start + 1);
         } else {
             ch(u'\a', Segment::Kind::CellMark, tc, false);
         }
@@ -368,14 +384,124 @@ bool isInlineObject(pugi::xml_node n) {
     return isInlineObject(n, depth);
 }
 
+namespace {
+
+void sortSplits(TextMap& map) {
+    map.splits = map.rawSplits;
+    std::sort(map.splits.begin(), map.splits.end());
+    map.splits.erase(std::unique(map.splits.begin(), map.splits.end()), map.splits.end());
+}
+
+// Where each of a block's shares of the map begins, or the map's ends past the last block.
+TextMap::Block blockEdge(const TextMap& map, size_t index) {
+    if (index < map.blocks.size()) return map.blocks[index];
+    return {pugi::xml_node(),
+            static_cast<uint32_t>(map.text.size()),
+            static_cast<uint32_t>(map.segments.size()),
+            static_cast<uint32_t>(map.markers.size()),
+            static_cast<uint32_t>(map.objects.size()),
+            static_cast<uint32_t>(map.unmatchable.size()),
+            static_cast<uint32_t>(map.rawSplits.size()),
+            false};
+}
+
+// Appends the old map's blocks [from, to) to out, their positions moved to where out has got to.
+void copyBlocks(const TextMap& old, size_t from, size_t to, TextMap& out) {
+    if (from >= to) return;
+    const TextMap::Block a = blockEdge(old, from), b = blockEdge(old, to);
+    const int64_t shift = static_cast<int64_t>(out.text.size()) - a.start;
+    auto moved = [shift](uint32_t p) { return static_cast<uint32_t>(p + shift); };
+    out.text.append(old.text, a.start, b.start - a.start);
+    for (uint32_t i = a.segments; i < b.segments; ++i) {
+        out.segments.push_back(old.segments[i]);
+        out.segments.back().start = moved(out.segments.back().start);
+    }
+    for (uint32_t i = a.markers; i < b.markers; ++i)
+        out.markers.push_back({moved(old.markers[i].position), old.markers[i].node});
+    for (uint32_t i = a.objects; i < b.objects; ++i) {
+        find::TextObject o = old.objects[i];
+        o.start = moved(o.start);
+        o.end = moved(o.end);
+        out.objects.push_back(o);
+    }
+    for (uint32_t i = a.unmatchable; i < b.unmatchable; ++i) out.unmatchable.push_back(moved(old.unmatchable[i]));
+    for (uint32_t i = a.rawSplits; i < b.rawSplits; ++i) out.rawSplits.push_back(moved(old.rawSplits[i]));
+    for (size_t i = from; i < to; ++i) {
+        TextMap::Block k = old.blocks[i];
+        k.start = moved(k.start);
+        k.segments = static_cast<uint32_t>(out.segments.size() - (b.segments - old.blocks[i].segments));
+        k.markers = static_cast<uint32_t>(out.markers.size() - (b.markers - old.blocks[i].markers));
+        k.objects = static_cast<uint32_t>(out.objects.size() - (b.objects - old.blocks[i].objects));
+        k.unmatchable = static_cast<uint32_t>(out.unmatchable.size() - (b.unmatchable - old.blocks[i].unmatchable));
+        k.rawSplits = static_cast<uint32_t>(out.rawSplits.size() - (b.rawSplits - old.blocks[i].rawSplits));
+        out.blocks.push_back(k);
+    }
+}
+
+// The block holding the character at pos (the last block for a position past the text).
+size_t blockAt(const TextMap& map, uint32_t pos) {
+    // The first block that starts after pos, less one; blocks without characters that
+    // start at pos come before the one that holds it.
+    auto it = std::upper_bound(map.blocks.begin(), map.blocks.end(), pos,
+                               [](uint32_t p, const TextMap::Block& b) { return p < b.start; });
+    return it == map.blocks.begin() ? 0 : static_cast<size_t>(it - map.blocks.begin()) - 1;
+}
+
+}  // namespace
+
 TextMap buildTextMap(pugi::xml_node root, StoryKind kind) {
     TextMap map;
     map.prefix = xml::wordPrefix(root);
     xml::TagNames names(map.prefix);
     Builder(map, names, kind).story(root);
-    std::sort(map.splits.begin(), map.splits.end());
-    map.splits.erase(std::unique(map.splits.begin(), map.splits.end()), map.splits.end());
+    sortSplits(map);
     return map;
+}
+
+std::vector<std::pair<size_t, size_t>> blocksTouched(const TextMap& map,
+                                                     const std::vector<std::pair<uint32_t, uint32_t>>& spans) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    if (map.blocks.empty()) return ranges;
+    const size_t last = map.blocks.size() - 1;
+    for (auto [start, end] : spans) {
+        // The character before the span may take the new text; the paragraph holding the
+        // character at its end is joined to the span's when a paragraph mark goes. Edits
+        // never remove those two paragraphs, nor move anything outside the blocks between them.
+        size_t a = blockAt(map, start > 0 ? start - 1 : 0);
+        size_t b = std::min(blockAt(map, end), last);
+        // Ranges that overlap or touch become one: the blocks between two ranges stay untouched,
+        // so the rebuild can start and stop at them.
+        if (!ranges.empty() && a <= ranges.back().second + 1)
+            ranges.back().second = std::max(ranges.back().second, b);
+        else
+            ranges.emplace_back(a, b);
+    }
+    return ranges;
+}
+
+bool rebuildBlocks(TextMap& map, pugi::xml_node root, StoryKind kind,
+                   const std::vector<std::pair<size_t, size_t>>& ranges) {
+    if (kind == StoryKind::FieldCode || kind == StoryKind::Scratch || ranges.empty()) return false;
+    TextMap out;
+    out.prefix = map.prefix;
+    out.text.reserve(map.text.size() + 64);
+    out.segments.reserve(map.segments.size() + 16);
+    xml::TagNames names(map.prefix);
+    size_t copied = 0;
+    for (auto [first, last] : ranges) {
+        // A complex field open across a range's edge needs the state of the whole walk.
+        if (blockEdge(map, first).open || blockEdge(map, last + 1).open) return false;
+        copyBlocks(map, copied, first, out);
+        pugi::xml_node begin = first > 0 ? map.blocks[first - 1].node.next_sibling() : root.first_child();
+        Builder builder(out, names, kind);
+        builder.topLevel(begin, blockEdge(map, last + 1).node);
+        if (builder.fieldOpen()) return false;
+        copied = last + 1;
+    }
+    copyBlocks(map, copied, map.blocks.size(), out);
+    sortSplits(out);
+    map = std::move(out);
+    return true;
 }
 
 }  // namespace tarnwick::word

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "word/find/TextObjects.h"
@@ -53,11 +54,33 @@ struct TextMap {
     // a field, which it is to Word), sorted by start.
     std::vector<find::TextObject> objects;
     std::string prefix = "w:";  // the tree's WordprocessingML prefix
+
+    // Each child of the story's container, with where its share of each list
+    // above begins, so that an edit rebuilds only the blocks it touched.
+    struct Block {
+        pugi::xml_node node;
+        uint32_t start = 0;  // story position
+        uint32_t segments = 0, markers = 0, objects = 0, unmatchable = 0, rawSplits = 0;
+        bool open = false;  // a complex field begun before it is still open
+    };
+    std::vector<Block> blocks;        // empty for a field-code story
+    std::vector<uint32_t> rawSplits;  // splits in the order they were found, block by block
 };
 
 // Builds the map of the story rooted at root (a container, or the begin
 // w:fldChar of a field-code story).
 TextMap buildTextMap(pugi::xml_node root, StoryKind kind);
+
+// The ranges of blocks (first, last; indices into map.blocks, sorted, apart)
+// that edits of the story spans [start, end) (in increasing order) may change.
+std::vector<std::pair<size_t, size_t>> blocksTouched(const TextMap& map,
+                                                     const std::vector<std::pair<uint32_t, uint32_t>>& spans);
+// After those edits of the XML: rebuilds those blocks alone and moves the
+// rest of the map into place, which then equals a fresh build. False, with the
+// map as it was, when it cannot (a field open across a range's edge, a field-code
+// or scratch story); the caller then builds the whole map.
+bool rebuildBlocks(TextMap& map, pugi::xml_node root, StoryKind kind,
+                   const std::vector<std::pair<size_t, size_t>>& ranges);
 
 // An inline drawing or VML object occupies one character; a floating one none.
 bool isInlineObject(pugi::xml_node n);
