@@ -136,6 +136,22 @@ INSTANTIATE_TEST_SUITE_P(Edits, TextMapUpdate, ::testing::Combine(::testing::Val
                                     (std::get<1>(info.param) ? "Tracked" : "Direct");
                          });
 
+// A whole field that goes (^d), here one whose result runs over two
+// paragraphs, leaves the map a fresh build would make.
+TEST(TextMapUpdateWholeField, EqualsAFreshBuild) {
+    for (bool tracking : {false, true}) {
+        Fixture f(tracking);
+        Story& story = f.doc->mainStory();
+        const find::TextObject* field = nullptr;
+        for (const auto& o : story.objects())
+            if (o.kind == find::TextObject::Kind::Field) field = &o;
+        ASSERT_NE(field, nullptr);
+        story.replace(static_cast<int32_t>(field->start), static_cast<int32_t>(field->end), u"Bob", true);
+        EXPECT_NE(story.text().find(u"Bob after field"), std::u16string::npos) << tracking;
+        expectFreshBuild(*f.doc, story);
+    }
+}
+
 // Random spans inside windows (as matches are), several per call, one after another.
 TEST(TextMapUpdateRandom, EqualsAFreshBuildAfterEachEdit) {
     std::mt19937 rng(4711);
