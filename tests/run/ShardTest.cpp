@@ -20,8 +20,9 @@ TEST(Shard, SlicesAreDisjointCoverAllAndShareTheWork) {
     constexpr uint32_t kCount = 4;
     int perSlice[kCount] = {};
     for (int i = 0; i < 1000; ++i) {
+        const std::string number = std::to_string(i);
         const std::u16string path = u"/share/docs/folder" + std::u16string(1, u'a' + i % 7) + u"/doc" +
-                                    std::u16string(std::to_string(i).begin(), std::to_string(i).end()) + u".docx";
+                                    std::u16string(number.begin(), number.end()) + u".docx";
         int takers = 0;
         for (uint32_t k = 1; k <= kCount; ++k) {
             if (Shard{k, kCount}.takes(path, u"/share/docs")) {
