@@ -14,7 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "base/Utf.h"
 #include "office/OfficeConverter.h"
+#include "run/RevisionAuthor.h"
 
 namespace tarnwick {
 namespace {
@@ -97,11 +99,8 @@ std::string currentHost() {
 LockFileRecord ownLockFileRecord() {
     LockFileRecord r;
     r.login = currentLogin();
-    r.by = r.login;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_gecos && *pw->pw_gecos) {
-        const std::string gecos = pw->pw_gecos;
-        r.by = gecos.substr(0, gecos.find(','));
-    }
+    r.by = text::toUtf8(systemUserName());
+    if (r.by.empty()) r.by = r.login;
     r.host = currentHost();
     const std::time_t now = std::time(nullptr);
     std::tm local{};
