@@ -11,6 +11,7 @@
 #include "app/RecordingMessages.h"
 #include "lists/ImportList.h"
 #include "lists/workbook/Workbook.h"
+#include "office/OfficeConverter.h"
 
 namespace tarnwick {
 namespace {
@@ -201,8 +202,9 @@ TEST_F(ExportlistTest, LibreOfficeReadsOurXls) {
     const auto out = mWork / "list.xls";
     ASSERT_EQ(Exportlist(out, goldenEntries(), mMessages), ExportOutcome::Written);
     const std::string command = "cd '" + mWork.path().string() + "' && HOME='" + mWork.path().string() +
-                                "' timeout 120 soffice -env:UserInstallation=file://" + mWork.path().string() +
-                                "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                                "' timeout 120 soffice -env:UserInstallation=file://" + mWork.path().string() + "/" +
+                                std::string(office::kPrivateFolderPrefix) +  // not taken for the user's office
+                                "profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
                                 "--outdir out list.xls >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string csv = readFile(mWork / "out" / "list.csv");

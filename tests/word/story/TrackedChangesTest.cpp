@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/Utf.h"
+#include "office/OfficeConverter.h"
 #include "support/Package.h"
 #include "support/TempFolder.h"
 #include "word/Document.h"
@@ -263,8 +264,11 @@ TEST(TrackedChanges, LibreOfficeListsTheRevisions) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     SavedWithRevisions s;
+    // A profile named like the program's own keeps this office from looking
+    // like the user's to the lock-file tests running beside it.
+    const std::string profile = std::string(office::kPrivateFolderPrefix) + "profile";
     const std::string command = "/usr/bin/timeout 180 soffice -env:UserInstallation=file://" +
-                                (s.t.dir / "profile").string() + " --headless --norestore --convert-to odt --outdir " +
+                                (s.t.dir / profile).string() + " --headless --norestore --convert-to odt --outdir " +
                                 s.t.dir.path().string() + " " + s.saved.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     static const char* kScript = R"(import sys, zipfile
