@@ -135,7 +135,7 @@ std::vector<std::pair<uint32_t, uint32_t>> Story::windows(uint32_t start, uint32
     if (exceptionsOnly()) {
         // Only what the document lets everyone edit is searched for replacing.
         std::vector<std::pair<uint32_t, uint32_t>> cut;
-        auto granted = everyoneRanges(mData->markers, xml::TagNames(mData->prefix));
+        auto granted = everyoneRanges(mData->markers, *mData->names);
         for (auto [a, b] : out)
             for (auto [g, h] : granted)
                 if (std::max(a, g) < std::min(b, h)) cut.emplace_back(std::max(a, g), std::min(b, h));
@@ -161,6 +161,11 @@ int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input, bo
     std::vector<Edit> edits{{start, end, text, wholeField}};
     std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
+    if (editDirectly(edits)) {
+        ++mVersion;
+        markChanged();
+        return static_cast<int32_t>(text.size());
+    }
     std::vector<std::pair<uint32_t, uint32_t>> spans{{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
     auto touched = blocksTouched(*mData, spans);
     edit(start, end, text, fields.front().first ? &fields.front() : nullptr);
@@ -183,6 +188,11 @@ void Story::replaceMany(const std::vector<Edit>& input) {
     }
     std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
+    if (editDirectly(edits)) {
+        ++mVersion;
+        markChanged();
+        return;
+    }
     std::vector<std::pair<uint32_t, uint32_t>> spans;
     spans.reserve(edits.size());
     for (const Edit& e : edits) spans.emplace_back(static_cast<uint32_t>(e.start), static_cast<uint32_t>(e.end));
@@ -195,7 +205,7 @@ void Story::replaceMany(const std::vector<Edit>& input) {
 
 std::vector<FieldSpan> Story::fieldsOf(const std::vector<Edit>& edits) const {
     std::vector<FieldSpan> out(edits.size());
-    xml::TagNames names(mData->prefix);
+    const xml::TagNames& names = *mData->names;
     std::optional<FieldLocator> locator;
     for (size_t i = 0; i < edits.size(); ++i) {
         if (!edits[i].wholeField) continue;
@@ -221,7 +231,7 @@ void Story::editMirrors(const std::vector<Edit>& edits) {
         const std::u16string& mt = mirror.text();
         bool same = mt == t;
         // Read before any edit of the copy removes the field characters it walks.
-        xml::TagNames names(mirror.mData->prefix);
+        const xml::TagNames& names = *mirror.mData->names;
         std::optional<FieldLocator> fields;
         if (std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.wholeField; }))
             fields.emplace(*mirror.mData, names);

@@ -117,6 +117,10 @@ public:
     };
     void replaceMany(const std::vector<Edit>& edits);
 
+    // Whether plain replacements inside one text element take the short way
+    // (DirectEdit.cpp); tests turn it off to compare with the general edit.
+    static void allowDirectEdits(bool allowed);
+
     // Rebuilds the text and map from the XML (after an outside edit of the XML).
     void invalidate() {
         rebuildLater();
@@ -154,6 +158,8 @@ private:
     // throws before any XML changes when one cannot go whole.
     std::vector<FieldSpan> fieldsOf(const std::vector<Edit>& edits) const;
     void editMirrors(const std::vector<Edit>& edits);
+    // The edits made the short way when every one of them allows it; false, nothing changed, otherwise.
+    bool editDirectly(const std::vector<Edit>& edits);
     void markChanged();
 
     Document* mDocument;

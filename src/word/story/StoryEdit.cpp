@@ -506,7 +506,7 @@ void replaceField(const FieldSpan& field, std::u16string_view repl, Revisions* t
 void Story::edit(int32_t start, int32_t end, std::u16string_view repl, const FieldSpan* field) {
     build();
     const TextMap& map = *mData;
-    xml::TagNames names(map.prefix);
+    const xml::TagNames& names = *map.names;
     Revisions& revisions = mDocument->revisions();
     // Property-like places (field codes, the scratch story) are changed directly, as in Word.
     bool tracked = mPart && revisions.tracking() && mKind != StoryKind::FieldCode && mKind != StoryKind::Scratch;

@@ -449,11 +449,16 @@ size_t blockAt(const TextMap& map, uint32_t pos) {
 
 }  // namespace
 
+std::shared_ptr<const xml::TagNames> wordTagNames() {
+    static const auto names = std::make_shared<const xml::TagNames>("w:");
+    return names;
+}
+
 TextMap buildTextMap(pugi::xml_node root, StoryKind kind) {
     TextMap map;
-    map.prefix = xml::wordPrefix(root);
-    xml::TagNames names(map.prefix);
-    Builder(map, names, kind).story(root);
+    std::string prefix = xml::wordPrefix(root);
+    if (prefix != map.names->prefix) map.names = std::make_shared<const xml::TagNames>(std::move(prefix));
+    Builder(map, *map.names, kind).story(root);
     sortSplits(map);
     return map;
 }
@@ -479,14 +484,54 @@ std::vector<std::pair<size_t, size_t>> blocksTouched(const TextMap& map,
     return ranges;
 }
 
+void spliceText(TextMap& map, const std::vector<TextSplice>& splices) {
+    if (splices.empty()) return;
+    // Every position at or past a splice's end moves by the change of all splices up to it;
+    // nothing lies inside a splice, which is inside one text element.
+    std::vector<uint32_t> ends;
+    std::vector<int64_t> shifts;
+    int64_t total = 0;
+    std::u16string text;
+    text.reserve(map.text.size() + 64);
+    uint32_t copied = 0;
+    for (const TextSplice& s : splices) {
+        text.append(map.text, copied, s.start - copied);
+        text.append(s.text);
+        copied = s.end;
+        const int64_t change = static_cast<int64_t>(s.text.size()) - (s.end - s.start);
+        map.segments[s.segment].length = static_cast<uint32_t>(map.segments[s.segment].length + change);
+        total += change;
+        ends.push_back(s.end);
+        shifts.push_back(total);
+    }
+    text.append(map.text, copied, std::u16string::npos);
+    map.text = std::move(text);
+    auto moved = [&](uint32_t p) {
+        auto it = std::upper_bound(ends.begin(), ends.end(), p);
+        return it == ends.begin() ? p : static_cast<uint32_t>(p + shifts[static_cast<size_t>(it - ends.begin()) - 1]);
+    };
+    for (Segment& g : map.segments) g.start = moved(g.start);
+    for (Marker& m : map.markers) m.position = moved(m.position);
+    for (find::TextObject& o : map.objects) {
+        o.start = moved(o.start);
+        o.end = moved(o.end);
+    }
+    for (uint32_t& p : map.unmatchable) p = moved(p);
+    for (uint32_t& p : map.rawSplits) p = moved(p);
+    for (TextMap::Block& b : map.blocks) b.start = moved(b.start);
+    // A splice that empties its span can bring two edges together.
+    for (uint32_t& p : map.splits) p = moved(p);
+    map.splits.erase(std::unique(map.splits.begin(), map.splits.end()), map.splits.end());
+}
+
 bool rebuildBlocks(TextMap& map, pugi::xml_node root, StoryKind kind,
                    const std::vector<std::pair<size_t, size_t>>& ranges) {
     if (kind == StoryKind::FieldCode || kind == StoryKind::Scratch || ranges.empty()) return false;
     TextMap out;
-    out.prefix = map.prefix;
+    out.names = map.names;
     out.text.reserve(map.text.size() + 64);
     out.segments.reserve(map.segments.size() + 16);
-    xml::TagNames names(map.prefix);
+    const xml::TagNames& names = *out.names;
     size_t copied = 0;
     for (auto [first, last] : ranges) {
         // A complex field open across a range's edge needs the state of the whole walk.

@@ -4,7 +4,9 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,9 @@ struct Marker {
     pugi::xml_node node;
 };
 
+// The names under the usual "w:" prefix, shared by every map that uses it.
+std::shared_ptr<const xml::TagNames> wordTagNames();
+
 struct TextMap {
     std::u16string text;
     std::vector<Segment> segments;
@@ -53,7 +58,9 @@ struct TextMap {
     // Note references, section marks and whole fields (w:hyperlink counts as
     // a field, which it is to Word), sorted by start.
     std::vector<find::TextObject> objects;
-    std::string prefix = "w:";  // the tree's WordprocessingML prefix
+    // The tree's WordprocessingML names, made once per map: every edit and
+    // rebuild asks for them, and they cost a handful of strings to make.
+    std::shared_ptr<const xml::TagNames> names = wordTagNames();
 
     // Each child of the story's container, with where its share of each list
     // above begins, so that an edit rebuilds only the blocks it touched.
@@ -81,6 +88,19 @@ std::vector<std::pair<size_t, size_t>> blocksTouched(const TextMap& map,
 // or scratch story); the caller then builds the whole map.
 bool rebuildBlocks(TextMap& map, pugi::xml_node root, StoryKind kind,
                    const std::vector<std::pair<size_t, size_t>>& ranges);
+
+// One replacement inside the text of one segment: [start, end) of the story
+// becomes `length` characters, and the segment (index) grows or shrinks by the
+// difference.
+struct TextSplice {
+    size_t segment;
+    uint32_t start, end;
+    std::u16string_view text;
+};
+// After the XML of each splice's segment was rewritten in place (nothing else
+// changed): the map as a fresh build would give it. Splices in increasing,
+// non-overlapping order.
+void spliceText(TextMap& map, const std::vector<TextSplice>& splices);
 
 // An inline drawing or VML object occupies one character; a floating one none.
 bool isInlineObject(pugi::xml_node n);

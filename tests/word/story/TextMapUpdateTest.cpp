@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ using testing::zipOf;
 
 // Runs and markers, a complex field whose result runs over two paragraphs, a
 // section break, a table, a content control, a paragraph whose mark is a
-// tracked deletion, and block-level markers between paragraphs.
+// tracked deletion, block-level markers between paragraphs, and a run of two
+// text elements side by side.
 const char* kBody =
     "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Alpha </w:t></w:r><w:proofErr w:type=\"spellStart\"/>"
     "<w:r><w:t>be</w:t></w:r><w:bookmarkStart w:id=\"1\" w:name=\"x\"/><w:r><w:t>ta</w:t><w:tab/><w:t>first</w:t>"
@@ -42,6 +44,7 @@ const char* kBody =
     "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell one</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>cell two</w:t></w:r>"
     "</w:p></w:tc></w:tr></w:tbl>"
     "<w:sdt><w:sdtPr/><w:sdtContent><w:p><w:r><w:t>control</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+    "<w:p><w:r><w:t>twin</w:t><w:t xml:space=\"preserve\"> texts</w:t></w:r></w:p>"
     "<w:p><w:r><w:t>The end</w:t></w:r></w:p><w:sectPr/>";
 
 struct UpdateCase {
@@ -182,6 +185,49 @@ TEST(TextMapUpdateRandom, EqualsAFreshBuildAfterEachEdit) {
                 expectFreshBuild(*f.doc, story);
                 if (::testing::Test::HasFatalFailure()) return;
             }
+        }
+    }
+}
+
+// Plain replacements inside one text element take a short way (the element's
+// text rewritten, the map's later positions moved). It must write exactly the
+// XML the general edit writes and leave the map a fresh build gives, also for
+// edits that empty a span, add blanks that need xml:space, or sit side by side.
+TEST(TextMapUpdateRandom, TheShortWayWritesWhatTheGeneralEditWrites) {
+    auto xmlOf = [](const Story& story) {
+        std::ostringstream out;
+        story.root().print(out, "", pugi::format_raw);
+        return out.str();
+    };
+    const std::u16string pieces[] = {u"", u"q", u" Zed ", u"two  blanks", u"\U0001F600", u"&<>"};
+    std::mt19937 rng(815);
+    for (int round = 0; round < 30; ++round) {
+        Fixture shortWay(false), generalWay(false);
+        Story& a = shortWay.doc->mainStory();
+        Story& b = generalWay.doc->mainStory();
+        for (int step = 0; step < 6; ++step) {
+            std::vector<Story::Edit> edits;
+            int32_t last = 0;
+            for (const Segment& seg : a.segments()) {
+                if (seg.kind != Segment::Kind::Text || static_cast<int32_t>(seg.start) < last || rng() % 2) continue;
+                uint32_t start = seg.start + rng() % seg.length;
+                uint32_t end = start + 1 + rng() % (seg.start + seg.length - start);
+                auto low = [&](uint32_t p) {
+                    return p < a.text().size() && a.text()[p] >= 0xDC00 && a.text()[p] <= 0xDFFF;
+                };
+                if (low(start) || low(end)) continue;
+                edits.push_back({static_cast<int32_t>(start), static_cast<int32_t>(end), pieces[rng() % 6]});
+                last = static_cast<int32_t>(seg.start + seg.length);
+            }
+            if (edits.empty()) continue;
+            a.replaceMany(edits);
+            Story::allowDirectEdits(false);
+            b.replaceMany(edits);
+            Story::allowDirectEdits(true);
+            SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
+            ASSERT_EQ(xmlOf(a), xmlOf(b));
+            expectFreshBuild(*shortWay.doc, a);
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }
