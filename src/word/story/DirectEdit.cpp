@@ -62,9 +62,7 @@ bool Story::editDirectly(const std::vector<Edit>& edits) {
     for (size_t i = splices.size(); i-- > 0;) {
         const TextSplice& sp = splices[i];
         const Segment& seg = map.segments[sp.segment];
-        std::u16string whole = elementText(seg.node);
-        whole.replace(sp.start - seg.start, sp.end - sp.start, sp.text);
-        setElementText(seg.node, whole);
+        spliceElementText(seg.node, sp.start - seg.start, sp.end - seg.start, sp.text);
     }
     spliceText(map, splices);
     return true;

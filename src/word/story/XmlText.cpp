@@ -1,5 +1,7 @@
 #include "word/story/XmlText.h"
 
+#include <algorithm>
+
 #include "base/Utf.h"
 #include "word/xml/XmlNames.h"
 
@@ -38,6 +40,35 @@ void appendUtf8(std::u16string& out, const char* p) {
 
 void setElementText(pugi::xml_node t, std::u16string_view s) {
     xml::setPreservedText(t, text::toUtf8(s));
+}
+
+namespace {
+
+// The byte offset of UTF-16 position units in well-formed UTF-8 (the parts are
+// checked when read); a position inside a pair counts as the pair's end.
+size_t utf8Offset(std::string_view s, size_t units) {
+    size_t i = 0;
+    while (units > 0 && i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        units -= std::min<size_t>(units, len == 4 ? 2 : 1);
+        i += len;
+    }
+    return std::min(i, s.size());
+}
+
+}  // namespace
+
+void spliceElementText(pugi::xml_node t, size_t from, size_t to, std::u16string_view s) {
+    std::string_view old = t.text().get();
+    const size_t a = utf8Offset(old, from);
+    const size_t b = a + utf8Offset(old.substr(a), to - from);
+    std::string joined;
+    joined.reserve(old.size() + s.size() * 3);
+    joined.append(old.substr(0, a));
+    joined.append(text::toUtf8(s));
+    joined.append(old.substr(b));
+    xml::setPreservedText(t, joined);
 }
 
 std::u16string elementText(pugi::xml_node t) {

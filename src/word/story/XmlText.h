@@ -16,6 +16,9 @@ void appendUtf8(std::u16string& out, const char* utf8);
 // The text of a w:t / w:instrText element, and setting it (xml:space as needed).
 std::u16string elementText(pugi::xml_node t);
 void setElementText(pugi::xml_node t, std::u16string_view s);
+// Replaces the characters [from, to) (UTF-16 units) of such an element's text,
+// converting only the new text: the rest stays in the UTF-8 it is held in.
+void spliceElementText(pugi::xml_node t, size_t from, size_t to, std::u16string_view s);
 
 // Whether n has element children (properties left out when asked).
 bool hasElementChildren(pugi::xml_node n, const xml::TagNames& names, bool ignoreProperties);

@@ -82,6 +82,19 @@ const std::unordered_map<std::string_view, Tag>& tagTable() {
 // Local name -> tag through a small open-addressed hash table built once:
 // every element of a story passes here, so one hash and one compare each.
 Tag lookupTag(const char* local) {
+    // Paragraphs, runs and their text are most of a story's elements.
+    if (local[0] != '\0' && local[1] == '\0') {
+        switch (local[0]) {
+            case 'p':
+                return Tag::P;
+            case 'r':
+                return Tag::R;
+            case 't':
+                return Tag::T;
+            default:
+                return Tag::Other;
+        }
+    }
     constexpr size_t kSlots = 256;  // a power of two, well above the number of names
     struct Slot {
         std::string_view name;

@@ -180,7 +180,7 @@ bool isTextBox(pugi::xml_node node) {
 }
 
 void setPreservedText(pugi::xml_node element, std::string_view utf8) {
-    element.text().set(std::string(utf8).c_str());
+    element.text().set(utf8.data(), utf8.size());
     bool needs = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' || utf8.front() == '\t' ||
                                    utf8.back() == '\t' || utf8.find("  ") != std::string_view::npos);
     auto space = element.attribute("xml:space");
