@@ -184,7 +184,8 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
             if (!gSearchOnly) {
                 const std::u16string path = fromPath(subdocuments.Path(i));
                 hold.emplace(DocumentHold::take(path, mAccess.ignoreOwnerFiles));
-                auto readOnly = hold->held() ? readOnlyReason(path) : hold->reason();
+                auto readOnly =
+                    hold->held() ? readOnlyReason(path, hold->descriptor(), AccessCheck::Ask) : hold->reason();
                 if (readOnly) {
                     log.fail(word::kErrReadOnly, "The sub-document " + text::toUtf8(path) +
                                                      " was left as it is: " + text::toUtf8(*readOnly));
