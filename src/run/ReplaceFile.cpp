@@ -203,9 +203,9 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(120);
         if (!gSearchOnly) {
             if (roundTrip)
-                roundTrip->saveBack(*mDocument);
+                roundTrip->saveBack(*mDocument, mFolderSync);
             else
-                mDocument->Save();
+                mDocument->Save(mFolderSync);
         }
         log.step(130);
         AddChangedFilePath(vFilePath, processedCount, vEntries);

@@ -199,7 +199,7 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
             log.step(30);
             SearchAndReplace11(range, vEntry);
             log.step(40);
-            if (!gSearchOnly && sub.Range().Text() != before) sub.Save();
+            if (!gSearchOnly && sub.Range().Text() != before) sub.Save(mFolderSync);
         }
     } catch (const std::exception& e) {
         log.fail(e);
