@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "base/DeferredFolderSync.h"
+#include "base/ProcessIdentity.h"
 
 namespace tarnwick {
 namespace {
@@ -25,28 +28,44 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-std::string hostName() {
-    char buf[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0 || buf[0] == '\0') return "localhost";
-    std::string host(buf);
-    for (char& c : host)
-        if (c == '/') c = '_';
+// The machine's name as a file name may hold it, asked once.
+const std::string& hostName() {
+    static const std::string host = [] {
+        std::string name = machineName();
+        if (name.empty()) return std::string("localhost");
+        for (char& c : name)
+            if (c == '/') c = '_';
+        return name;
+    }();
     return host;
 }
 
 // The final component's links followed, relative ones against their own folder,
 // so that a link's target is replaced and the link stays. A dangling link yields
-// the path it points to, which the commit then creates.
-std::error_code followLinks(std::filesystem::path& p) {
+// the path it points to, which the commit then creates. status receives the
+// file found at the end, none when there is none (a new file).
+std::error_code followLinks(std::filesystem::path& p, std::optional<struct stat>& status) {
     for (int hops = 0; hops < kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+            status.reset();
+            return {};
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            status = st;
+            return {};
+        }
         std::error_code ec;
-        const auto status = std::filesystem::symlink_status(p, ec);
-        if (ec || !std::filesystem::is_symlink(status)) return {};
         const std::filesystem::path next = std::filesystem::read_symlink(p, ec);
         if (ec) return ec;
         p = next.is_absolute() ? next : p.parent_path() / next;
     }
     return {ELOOP, std::generic_category()};
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? "." : folder;
 }
 
 // umask() can only be read by setting it, which races with other threads
@@ -85,34 +104,46 @@ bool isDigits(std::string_view s) {
 TemporaryFile::TemporaryFile(const std::filesystem::path& target) : mTarget(target) {}
 
 TemporaryFile::~TemporaryFile() {
+    if (mFd >= 0) ::close(mFd);
     if (!mTemp.empty() && !mCommitted) ::unlink(mTemp.c_str());
 }
 
-std::error_code TemporaryFile::create() {
-    if (auto ec = followLinks(mTarget)) return ec;
-    std::filesystem::path folder = mTarget.parent_path();
-    if (folder.empty()) folder = ".";
+std::error_code TemporaryFile::open() {
+    if (!mTemp.empty()) return {EINVAL, std::generic_category()};
+    if (auto ec = followLinks(mTarget, mTargetStatus)) return ec;
+    const std::filesystem::path folder = folderOf(mTarget);
     cleanFolderOnce(folder);
-    const std::string name = std::string(kPrefix) + hostName() + "." + std::to_string(::getpid()) + "." +
+    const std::string name = std::string(kPrefix) + hostName() + "." + std::to_string(processId()) + "." +
                              std::string(kRandom) + std::string(kSuffix);
     std::string pattern = (folder / name).string();
     const int fd = ::mkostemps(pattern.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC);
     if (fd < 0) return lastError();
-    ::close(fd);
+    mFd = fd;
     mTemp = pattern;
+    return {};
+}
+
+std::error_code TemporaryFile::create() {
+    if (auto ec = open()) return ec;
+    ::close(mFd);
+    mFd = -1;
     return {};
 }
 
 std::error_code TemporaryFile::commit() {
     if (mTemp.empty() || mCommitted) return {EINVAL, std::generic_category()};
-    const int fd = ::open(mTemp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return lastError();
+    // A writer by name may have closed and reopened the file: what it wrote
+    // is flushed through a descriptor of the file the name holds now.
+    if (mFd < 0) mFd = ::open(mTemp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (mFd < 0) return lastError();
+    const int fd = std::exchange(mFd, -1);
     auto fail = [fd](std::error_code ec) {
         ::close(fd);
         return ec;
     };
+    const bool replacing = mTargetStatus.has_value();
     struct stat st {};
-    const bool replacing = ::stat(mTarget.c_str(), &st) == 0;
+    if (replacing) st = *mTargetStatus;
     if (replacing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
         // Only a privileged process may give the file away; keeping the group
         // alone is allowed to any member of it, and failing both costs nothing
@@ -125,19 +156,17 @@ std::error_code TemporaryFile::commit() {
     // After the owner, which may clear the set-id bits.
     const mode_t mode = mMode ? *mMode : replacing ? (st.st_mode & 07777) : (0666 & ~currentUmask());
     if (::fchmod(fd, mode) != 0) return fail(lastError());
+    // Also where a write of the content failed late (a full disk, a quota).
     if (::fsync(fd) != 0) return fail(lastError());
     if (::close(fd) != 0) return lastError();
     if (::rename(mTemp.c_str(), mTarget.c_str()) != 0) return lastError();
     mCommitted = true;
     // The rename is durable once the folder is flushed. The target is replaced
     // by now either way, so a folder that cannot be flushed is no failure.
-    std::filesystem::path folder = mTarget.parent_path();
-    if (folder.empty()) folder = ".";
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (mFolderSync)
+        mFolderSync->add(folderOf(mTarget));
+    else
+        syncFolder(folderOf(mTarget));
     return {};
 }
 
@@ -154,25 +183,25 @@ std::error_code writeAll(int fd, std::string_view bytes) {
 }
 
 std::error_code replaceFileAtomically(const std::filesystem::path& target, const FileWriter& write,
-                                      std::optional<mode_t> mode) {
+                                      std::optional<mode_t> mode, DeferredFolderSync* folderSync) {
     TemporaryFile tmp(target);
-    if (auto ec = tmp.create()) return ec;
-    const int fd = ::open(tmp.path().c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return lastError();
-    const std::error_code written = write(fd);
-    const bool closed = ::close(fd) == 0;
-    if (written) return written;
-    if (!closed) return lastError();
+    if (auto ec = tmp.open()) return ec;
+    if (auto ec = write(tmp.descriptor())) return ec;
     if (mode) tmp.setMode(*mode);
+    if (folderSync) tmp.deferFolderSync(*folderSync);
     return tmp.commit();
 }
 
-std::error_code replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-    return replaceFileAtomically(target, [bytes](int fd) { return writeAll(fd, bytes); });
+std::error_code replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                      DeferredFolderSync* folderSync) {
+    return replaceFileAtomically(
+        target, [bytes](int fd) { return writeAll(fd, bytes); }, std::nullopt, folderSync);
 }
 
-std::error_code replaceFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
-    return replaceFileAtomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+std::error_code replaceFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                                      DeferredFolderSync* folderSync) {
+    return replaceFileAtomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 folderSync);
 }
 
 bool parseTemporaryFileName(std::string_view name, std::string* host, pid_t* pid) {

@@ -57,7 +57,7 @@ LegacyRoundTrip::~LegacyRoundTrip() {
     if (!mFolder.empty()) fs::remove_all(mFolder, ec);
 }
 
-void LegacyRoundTrip::saveBack(word::Document& package) {
+void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* folderSync) {
     const std::u16string expected = documentText(package);
     package.Save();
     const fs::path result = mFolder / ("result" + std::string(mFormat.extension));
@@ -81,7 +81,7 @@ void LegacyRoundTrip::saveBack(word::Document& package) {
     } catch (const std::exception& e) {
         failSave(e.what());
     }
-    if (auto ec = replaceFileAtomically(mOriginal, std::string_view(bytes)))
+    if (auto ec = replaceFileAtomically(mOriginal, std::string_view(bytes), folderSync))
         failSave("The document could not be saved: " + ec.message());
 }
 

@@ -11,6 +11,10 @@
 
 #include "office/LegacyFormat.h"
 
+namespace tarnwick {
+class DeferredFolderSync;
+}
+
 namespace tarnwick::word {
 class Document;
 }
@@ -37,8 +41,9 @@ public:
     // same password when the original was encrypted) and replaces the
     // original. The result must read back with the package's text: a round
     // trip that loses or changes text fails instead. Throws word::EngineError
-    // (kErrSaveFailed); the original is then unchanged.
-    void saveBack(word::Document& package);
+    // (kErrSaveFailed); the original is then unchanged. With folderSync the
+    // original's folder is flushed by its owner (see DeferredFolderSync).
+    void saveBack(word::Document& package, DeferredFolderSync* folderSync = nullptr);
 
 private:
     OfficeConverter& mConverter;

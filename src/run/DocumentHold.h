@@ -24,6 +24,9 @@ public:
     ~DocumentHold();
 
     bool held() const { return mFd >= 0; }
+    // The held document, open read-only (-1 when not held): what the path
+    // named when the hold was taken.
+    int descriptor() const { return mFd; }
     // Not held because someone else holds the document (the document is
     // read-only for this run); otherwise an unheld document could not be
     // opened at all.

@@ -1,6 +1,5 @@
 #include "run/LockFileRecord.h"
 
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ProcessIdentity.h"
 #include "base/Utf.h"
 #include "office/OfficeConverter.h"
 #include "run/RevisionAuthor.h"
@@ -86,14 +86,12 @@ std::string formatLockFileRecord(const LockFileRecord& r) {
 }
 
 std::string currentLogin() {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+    if (const auto& login = accountNames().login) return *login;
     return std::to_string(::getuid());
 }
 
 std::string currentHost() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return {};
-    return name;
+    return machineName();
 }
 
 LockFileRecord ownLockFileRecord() {
@@ -107,7 +105,7 @@ LockFileRecord ownLockFileRecord() {
     char date[32] = {};
     if (::localtime_r(&now, &local)) std::strftime(date, sizeof date, "%d.%m.%Y %H:%M", &local);
     r.date = date;
-    r.profile = std::string(kOwnProfilePrefix) + std::to_string(::getpid());
+    r.profile = std::string(kOwnProfilePrefix) + std::to_string(processId());
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "base/DeferredFolderSync.h"
 #include "run/FileSelection.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
@@ -125,6 +126,12 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
     // Every worker's tracked changes carry the one time the run started.
     RunSettings settings = options.settings;
     if (!settings.revisionTime) settings.revisionTime = std::chrono::system_clock::now();
+    // Each document is flushed before its rename; only the renames wait for
+    // the end of the run. A crash or power loss before this flush can bring
+    // back a document's whole former version, never a damaged file. Flushed
+    // below once the workers have ended, whether the run was finished,
+    // stopped or failed documents; the destructor covers an exception.
+    DeferredFolderSync folderSync;
 
     auto work = [&] {
         gSearchOnly = options.searchOnly;
@@ -139,6 +146,7 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
         connector.setListener(&listener);
         connector.setMessages(&serialMessages);
         connector.setRunSettings(settings);
+        connector.setFolderSync(&folderSync);
         connector.totalFiles = result.totalFiles;
         for (;;) {
             if (gCancelRun) break;
@@ -173,6 +181,7 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
         if (allEnded.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; })) break;
     }
     for (auto& t : threads) t.join();
+    result.foldersFlushed = folderSync.flush();
     result.processedCount = processed;
     return result;
 }

@@ -34,6 +34,8 @@ struct ParallelRunResult {
     bool planned = false;  // false: the path list yielded nothing
     int32_t totalFiles = 0;
     int32_t processedCount = 0;
+    // The folders the run saved documents into, each flushed once at its end.
+    size_t foldersFlushed = 0;
 };
 
 struct ParallelRunHooks {
@@ -47,7 +49,8 @@ struct ParallelRunHooks {
 };
 
 // The workers stop taking documents once gCancelRun is set; the documents in
-// hand are finished and reported. app is only read. messages may be asked
+// hand are finished and reported. The renames of the run's saves are made
+// durable together when it ends, however it ends (see DeferredFolderSync). app is only read. messages may be asked
 // from several workers; they are asked one at a time.
 ParallelRunResult runParallel(const Application& app, const Entries& rows, const ParallelRunOptions& options,
                               Messages& messages, const ParallelRunHooks& hooks);

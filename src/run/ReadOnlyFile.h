@@ -7,9 +7,14 @@
 
 namespace tarnwick {
 
+// Whether access() is still to be asked: a document the engine opened from
+// the same path has asked it already and is read-only when it refused.
+enum class AccessCheck { Ask, AskedByEngine };
+
 // Why the file may not be written (its owner has no write bit, the file is
 // immutable or append-only, its file system is mounted read-only, or
-// access() refuses), or nullopt when it may.
-std::optional<std::u16string> readOnlyReason(const std::u16string& vFilePath);
+// access() refuses), or nullopt when it may. A document is written only
+// while held: heldFd is its hold's descriptor, asked instead of the path.
+std::optional<std::u16string> readOnlyReason(const std::u16string& vFilePath, int heldFd, AccessCheck access);
 
 }  // namespace tarnwick

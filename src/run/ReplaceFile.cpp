@@ -148,7 +148,9 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         gFileFailed = false;
         log.step(70);
         if (!gSearchOnly) {
-            const auto fileReadOnly = readOnlyReason(vFilePath);
+            // The engine opened a package of its own for a document in an older format.
+            const auto fileReadOnly = readOnlyReason(vFilePath, hold->descriptor(),
+                                                     roundTrip ? AccessCheck::Ask : AccessCheck::AskedByEngine);
             if (mDocument->ReadOnly() || fileReadOnly) {
                 mWordApp->Documents().Close(*mDocument);
                 mDocument = nullptr;
@@ -201,9 +203,9 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(120);
         if (!gSearchOnly) {
             if (roundTrip)
-                roundTrip->saveBack(*mDocument);
+                roundTrip->saveBack(*mDocument, mFolderSync);
             else
-                mDocument->Save();
+                mDocument->Save(mFolderSync);
         }
         log.step(130);
         AddChangedFilePath(vFilePath, processedCount, vEntries);

@@ -1,24 +1,17 @@
 #include "run/RevisionAuthor.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <ctime>
-#include <vector>
 
+#include "base/ProcessIdentity.h"
 #include "base/Utf.h"
 
 namespace tarnwick {
 
 std::u16string systemUserName() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
-    std::string gecos = found->pw_gecos ? found->pw_gecos : "";
-    std::string name = gecos.substr(0, gecos.find(','));
-    if (name.empty() && found->pw_name) name = found->pw_name;
+    const AccountNames& account = accountNames();
+    if (!account.login) return {};
+    std::string name = account.comment.substr(0, account.comment.find(','));
+    if (name.empty()) name = *account.login;
     return text::fromUtf8(name);
 }
 

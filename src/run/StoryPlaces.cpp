@@ -184,7 +184,8 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
             if (!gSearchOnly) {
                 const std::u16string path = fromPath(subdocuments.Path(i));
                 hold.emplace(DocumentHold::take(path, mAccess.ignoreOwnerFiles));
-                auto readOnly = hold->held() ? readOnlyReason(path) : hold->reason();
+                auto readOnly =
+                    hold->held() ? readOnlyReason(path, hold->descriptor(), AccessCheck::Ask) : hold->reason();
                 if (readOnly) {
                     log.fail(word::kErrReadOnly, "The sub-document " + text::toUtf8(path) +
                                                      " was left as it is: " + text::toUtf8(*readOnly));
@@ -198,7 +199,7 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
             log.step(30);
             SearchAndReplace11(range, vEntry);
             log.step(40);
-            if (!gSearchOnly && sub.Range().Text() != before) sub.Save();
+            if (!gSearchOnly && sub.Range().Text() != before) sub.Save(mFolderSync);
         }
     } catch (const std::exception& e) {
         log.fail(e);

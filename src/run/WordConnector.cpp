@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "base/DeferredFolderSync.h"
 #include "base/ErrorLog.h"
 #include "office/OfficeConverter.h"
 #include "run/FileSelection.h"
@@ -27,6 +28,27 @@ bool isNonEmptyFile(const std::u16string& path) {
     const auto size = std::filesystem::file_size(p, ec);
     return !ec && size > 0;
 }
+
+// The saves of a run leave their folders to be flushed once when it ends (see
+// runParallel): a collector of the run's own unless the caller gave one. The
+// flush runs however the run ends, finished, stopped or failed.
+class RunFolderSync {
+public:
+    explicit RunFolderSync(DeferredFolderSync*& slot) : mSlot(slot), mGiven(slot) {
+        if (!mSlot) mSlot = &mOwn;
+    }
+    ~RunFolderSync() {
+        mSlot = mGiven;
+        mOwn.flush();
+    }
+    RunFolderSync(const RunFolderSync&) = delete;
+    RunFolderSync& operator=(const RunFolderSync&) = delete;
+
+private:
+    DeferredFolderSync*& mSlot;
+    DeferredFolderSync* mGiven;
+    DeferredFolderSync mOwn;
+};
 
 }  // namespace
 
@@ -75,6 +97,7 @@ office::OfficeConverter& WordConnector::office() {
 
 void WordConnector::StartReplace(Application& vapp, Entries& vEntries) {
     auto log = engineLog("StartReplace");
+    const RunFolderSync folderSync(mFolderSync);
     mRunTime = mSettings.revisionTime.value_or(std::chrono::system_clock::now());
     try {
         log.step(10);

@@ -24,6 +24,7 @@
 namespace tarnwick {
 
 class Application;
+class DeferredFolderSync;
 class Messages;
 
 namespace office {
@@ -75,6 +76,9 @@ public:
     void reportOwnerFile(const std::u16string& vFilePath, Entries& vEntries);
 
     void setRunSettings(const RunSettings& settings) { mSettings = settings; }
+    // The run's saves record their folders there, to be flushed once when
+    // the run ends; without one each save flushes its folder at once.
+    void setFolderSync(DeferredFolderSync* folderSync) { mFolderSync = folderSync; }
     const RunSettings& runSettings() const { return mSettings; }
     // Why the document being reported failed (empty when it did not); valid
     // while FileStatusChanged runs.
@@ -121,6 +125,7 @@ private:
     std::function<void()> mYield;
     Messages* mMessages = nullptr;
     RunSettings mSettings;
+    DeferredFolderSync* mFolderSync = nullptr;
     // When this run started: the date its tracked changes carry.
     std::optional<std::chrono::system_clock::time_point> mRunTime;
     std::u16string mFailureReason;

@@ -342,7 +342,7 @@ std::string Document::serialise() {
     return bytes;
 }
 
-void Document::Save() {
+void Document::Save(DeferredFolderSync* folderSync) {
     ensureOpen();
     if (mReadOnly)
         throw EngineError(kErrReadOnly, "The document " + displayName(mPath) + " is read-only and cannot be saved.");
@@ -352,7 +352,7 @@ void Document::Save() {
     } catch (const EngineError& e) {
         throw EngineError(kErrSaveFailed, std::string("The document could not be saved: ") + e.what());
     }
-    if (auto ec = replaceFileAtomically(mPath, bytes))
+    if (auto ec = replaceFileAtomically(mPath, bytes, folderSync))
         throw EngineError(kErrSaveFailed, "The document could not be saved: " + ec.message() + ".");
 }
 

@@ -20,6 +20,10 @@
 #include "word/story/Revisions.h"
 #include "word/story/Story.h"
 
+namespace tarnwick {
+class DeferredFolderSync;
+}
+
 namespace tarnwick::word {
 
 class Package;
@@ -50,8 +54,9 @@ public:
     bool ReadOnly() const { return mReadOnly; }
     // Writes the document back over its file (atomic replace, permission bits
     // kept). Throws EngineError (kErrReadOnly for a read-only document,
-    // kErrSaveFailed otherwise; the file is then unchanged).
-    void Save();
+    // kErrSaveFailed otherwise; the file is then unchanged). With folderSync
+    // the folder's flush is left to its owner (see DeferredFolderSync).
+    void Save(DeferredFolderSync* folderSync = nullptr);
     // The main story (Range.End = its end, the final paragraph mark included).
     word::Range Range();
     word::Range Range(int32_t start, int32_t end);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "base/DeferredFolderSync.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {
@@ -72,6 +73,41 @@ TEST(ReplaceFileAtomically, ANewFileGetsTheUsualMode) {
     ASSERT_FALSE(ec);
     EXPECT_EQ(readFile(dir / "new.txt"), "bytes");
     EXPECT_EQ(modeOf(dir / "new.txt"), 0644u);
+}
+
+TEST(ReplaceFileAtomically, KeepsTheOwnerOfAFileAnotherAccountOwns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file away";
+    TempFolder dir;
+    writeFile(dir / "theirs.txt", "old");
+    ASSERT_EQ(::chown((dir / "theirs.txt").c_str(), 4242, 4343), 0);
+    ::chmod((dir / "theirs.txt").c_str(), 0640);
+
+    ASSERT_FALSE(replaceFileAtomically(dir / "theirs.txt", "new"));
+
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "theirs.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile(dir / "theirs.txt"), "new");
+}
+
+TEST(ReplaceFileAtomically, ACollectedFolderIsListedOnceAndFlushedOnce) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    writeFile(dir / "b" / "z.txt", "old");
+    DeferredFolderSync folders;
+    for (const char* name : {"a/x.txt", "a/y.txt", "b/z.txt"})
+        ASSERT_FALSE(replaceFileAtomically(dir / name, name, &folders));
+
+    // Replaced at once: only the flush of the folders waits.
+    EXPECT_EQ(readFile(dir / "b" / "z.txt"), "b/z.txt");
+    EXPECT_EQ(namesIn(dir / "a"), (std::set<std::string>{"x.txt", "y.txt"}));
+    EXPECT_EQ(folders.pending(), (std::vector<std::filesystem::path>{dir / "a", dir / "b"}));
+    EXPECT_EQ(folders.flush(), 2u);
+    EXPECT_TRUE(folders.pending().empty());
+    EXPECT_EQ(folders.flush(), 0u);
 }
 
 TEST(ReplaceFileAtomically, AFailureLeavesTheTargetAndNoTemporaryFile) {
