@@ -5,6 +5,7 @@
 #include "word/EngineError.h"
 #include "word/find/TextObjects.h"
 #include "word/find/TextScan.h"
+#include "word/find/UnitSearch.h"
 
 namespace tarnwick::word::find {
 
@@ -57,6 +58,7 @@ NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool 
     if (!mElements.empty() && mElements[0].kind == FindElement::Char && mElements[0].cp < 0xD800) {
         mFirstIsUnit = true;
         mFirstUnit = static_cast<char16_t>(mElements[0].cp);
+        mFirstUnits = mMatchCase ? std::u16string(1, mFirstUnit) : std::u16string(unitsFoldingTo(mFirstUnit));
     }
 }
 
@@ -145,8 +147,8 @@ std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, 
             // Skip quickly to the next place where the first character can match.
             const char16_t* p = text.data() + pos;
             const char16_t* stop = text.data() + end;
-            if (mMatchCase) {
-                while (p < stop && *p != mFirstUnit) ++p;
+            if (!mFirstUnits.empty()) {
+                p = findAnyUnit(p, stop, mFirstUnits);
             } else {
                 // The table fetched once: this loop runs over every character of a story.
                 const char16_t* fold = foldUnitTable();
