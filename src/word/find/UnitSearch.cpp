@@ -13,19 +13,26 @@ namespace tarnwick::word::find {
 
 const char16_t* findAnyUnit(const char16_t* p, const char16_t* stop, std::u16string_view units) {
 #if defined(__SSE2__)
-    // Eight units per step; fewer than four units to find repeat the last one.
+    // Fewer than four units to find repeat the last one.
     auto wanted = [&](size_t i) { return _mm_set1_epi16(static_cast<short>(units[std::min(i, units.size() - 1)])); };
     const __m128i w0 = wanted(0), w1 = wanted(1), w2 = wanted(2), w3 = wanted(3);
-    while (stop - p >= 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Two bits for each of the eight units from at that equals one of them.
+    auto hits = [&](const char16_t* at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, w0), _mm_cmpeq_epi16(x, w1)),
                                          _mm_or_si128(_mm_cmpeq_epi16(x, w2), _mm_cmpeq_epi16(x, w3)));
-        if (const int mask = _mm_movemask_epi8(hit)) return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    for (; stop - p >= 16; p += 16)
+        if (const unsigned mask = hits(p) | (hits(p + 8) << 16)) return p + (__builtin_ctz(mask) >> 1);
+    if (stop - p >= 8) {
+        if (const unsigned mask = hits(p)) return p + (__builtin_ctz(mask) >> 1);
         p += 8;
     }
 #endif
     for (; p < stop; ++p)
-        if (units.find(*p) != std::u16string_view::npos) return p;
+        for (char16_t u : units)
+            if (*p == u) return p;
     return stop;
 }
 

@@ -17,6 +17,8 @@ constexpr std::array<bool, 256> kNameBytes = [] {
 
 // The qualified name has that local name (after any colon, so that every way of reading the prefix is covered).
 bool endsInLocalName(std::string_view qualified, std::string_view local) {
+    // The last byte first: it rules out nearly every name without a call.
+    if (!local.empty() && (qualified.size() < local.size() || qualified.back() != local.back())) return false;
     if (!qualified.ends_with(local)) return false;
     return qualified.size() == local.size() || qualified[qualified.size() - local.size() - 1] == ':';
 }
