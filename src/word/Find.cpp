@@ -100,7 +100,7 @@ const Matcher& Find::matcher() {
         o.wildcards = mMatchWildcards;
         o.soundsLike = mMatchSoundsLike;
         o.allWordForms = mMatchAllWordForms;
-        mMatcher = Matcher::compile(mText, o);
+        mMatcher = mRange->story().document().matchers().get(mText, o);
     }
     return *mMatcher;
 }

@@ -87,7 +87,8 @@ private:
     bool mMatchWildcards = false;
     bool mMatchSoundsLike = false;
     bool mMatchAllWordForms = false;
-    std::unique_ptr<Matcher> mMatcher;
+    // Shared with the other finds of the document that use the same text and options.
+    std::shared_ptr<Matcher> mMatcher;
     // The last hit (so the next call searches on after it while the story is unchanged).
     bool mHasLast = false;
     const void* mLastStory = nullptr;

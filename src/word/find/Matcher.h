@@ -30,6 +30,7 @@ struct FindOptions {
     bool wildcards = false;
     bool soundsLike = false;
     bool allWordForms = false;
+    bool operator==(const FindOptions&) const = default;
 };
 
 struct Match {

@@ -5,6 +5,7 @@
 #include "word/EngineError.h"
 #include "word/find/TextObjects.h"
 #include "word/find/TextScan.h"
+#include "word/find/UnitSearch.h"
 
 namespace tarnwick::word::find {
 
@@ -41,7 +42,7 @@ bool isWholeWordMatch(std::u16string_view text, size_t start, size_t end) {
 }
 
 NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord)
-    : mElements(parseNormalFind(findText)), mMatchCase(matchCase), mWholeWord(wholeWord) {
+    : mElements(parseNormalFind(findText)), mMatchCase(matchCase), mWholeWord(wholeWord), mFold(foldUnitTable()) {
     for (const auto& e : mElements) {
         if (e.kind != FindElement::Field) continue;
         // A match never crosses a field's edge, so nothing can stand next to a whole field.
@@ -57,6 +58,7 @@ NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool 
     if (!mElements.empty() && mElements[0].kind == FindElement::Char && mElements[0].cp < 0xD800) {
         mFirstIsUnit = true;
         mFirstUnit = static_cast<char16_t>(mElements[0].cp);
+        mFirstUnits = mMatchCase ? std::u16string(1, mFirstUnit) : std::u16string(unitsFoldingTo(mFirstUnit));
     }
 }
 
@@ -96,6 +98,13 @@ size_t NormalMatcher::matchAt(std::u16string_view text, size_t elem, size_t pos,
     for (; elem < mElements.size(); ++elem) {
         const FindElement& e = mElements[elem];
         if (pos >= end) return npos;
+        // A plain character against a unit that is a whole code point: what
+        // elementAccepts decides, without its calls (this runs at every candidate).
+        if (e.kind == FindElement::Char && (text[pos] < 0xD800 || text[pos] > 0xDFFF)) {
+            if ((mMatchCase ? text[pos] : mFold[text[pos]]) != e.cp) return npos;
+            ++pos;
+            continue;
+        }
         size_t len = 0;
         char32_t c = codePointAt(text, pos, end, len);
         if (!elementAccepts(e, c, pos)) return npos;
@@ -145,12 +154,10 @@ std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, 
             // Skip quickly to the next place where the first character can match.
             const char16_t* p = text.data() + pos;
             const char16_t* stop = text.data() + end;
-            if (mMatchCase) {
-                while (p < stop && *p != mFirstUnit) ++p;
+            if (!mFirstUnits.empty()) {
+                p = findAnyUnit(p, stop, mFirstUnits);
             } else {
-                // The table fetched once: this loop runs over every character of a story.
-                const char16_t* fold = foldUnitTable();
-                while (p < stop && fold[*p] != mFirstUnit) ++p;
+                while (p < stop && mFold[*p] != mFirstUnit) ++p;
             }
             pos = static_cast<size_t>(p - text.data());
             if (pos >= end) break;

@@ -36,6 +36,11 @@ private:
     // when match case is off).
     bool mFirstIsUnit = false;
     char16_t mFirstUnit = 0;
+    // The few units that first character can be in the text (itself, or every
+    // unit folding to it), looked for all at once; empty when there are too many.
+    std::u16string mFirstUnits;
+    // The folding table (foldUnitTable), fetched once: the scans fold unit by unit.
+    const char16_t* mFold;
 };
 
 }  // namespace tarnwick::word::find

@@ -10,7 +10,9 @@
 #include "word/EngineError.h"
 #include "word/objects/DocumentParts.h"
 #include "word/objects/Fields.h"
+#include "word/package/Package.h"
 #include "word/story/Story.h"
+#include "word/xml/RawNames.h"
 #include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
@@ -147,6 +149,15 @@ ShapeScan scanShapes(Document& document) {
     return scan;
 }
 
+// Before any outside edit the body holds what the main part's bytes held,
+// changed only by the story's own replacements, which never add a drawing:
+// most documents have none, and the bytes tell so without a walk.
+bool mayHoldDrawings(Document& document, uint64_t mainOutsideEdits) {
+    if (mainOutsideEdits != 0) return true;
+    Part* main = document.package()->part(document.mainPartName());
+    return !main || xml::bytesMayHoldName(main->bytes(), {"drawing", "pict", "object"});
+}
+
 }  // namespace
 
 ShapeList::ShapeList(Document& document, bool floating) : mDocument(&document) {
@@ -154,7 +165,7 @@ ShapeList::ShapeList(Document& document, bool floating) : mDocument(&document) {
     const uint64_t edits = document.mainStory().outsideEdits();
     std::unique_ptr<ShapeScan>& scan = document.shapeScan();
     if (!scan || scan->mainOutsideEdits != edits) {
-        scan = std::make_unique<ShapeScan>(scanShapes(document));
+        scan = std::make_unique<ShapeScan>(mayHoldDrawings(document, edits) ? scanShapes(document) : ShapeScan{});
         scan->mainOutsideEdits = edits;
     }
     mItems = floating ? scan->floating : scan->inlined;

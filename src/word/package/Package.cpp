@@ -296,6 +296,8 @@ std::string Package::mainPartName() {
 
 std::string Package::write() {
     ZipWriter w;
+    // Most entries are copied as they are; the changed ones come out a little larger at the fast level.
+    w.reserve(mZip->bytes().size() + mZip->bytes().size() / 4 + 4096);
     const auto& entries = mZip->entries();
     for (const auto& p : mParts) {
         if (p->mEntry >= 0 && !p->mChanged) {

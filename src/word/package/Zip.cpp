@@ -134,13 +134,13 @@ uint32_t crc32Of(std::string_view content) {
     return libdeflate_crc32(0, content.data(), content.size());
 }
 
-std::string deflateRaw(std::string_view content, int level) {
+DeflatedBytes deflateRaw(std::string_view content, int level) {
     libdeflate_compressor* c = deflateTools().deflater(level);
-    std::string out(libdeflate_deflate_compress_bound(c, content.size()), '\0');
-    const size_t produced = libdeflate_deflate_compress(c, content.data(), content.size(), out.data(), out.size());
+    const size_t bound = libdeflate_deflate_compress_bound(c, content.size());
+    DeflatedBytes out{std::unique_ptr<char[]>(new char[bound]), 0};
+    out.size = libdeflate_deflate_compress(c, content.data(), content.size(), out.buffer.get(), bound);
     // Even empty content makes a block; nothing at all means the bound was not enough.
-    if (produced == 0) throw EngineError(kErrSaveFailed, "A part could not be compressed.");
-    out.resize(produced);
+    if (out.size == 0) throw EngineError(kErrSaveFailed, "A part could not be compressed.");
     return out;
 }
 
@@ -273,7 +273,8 @@ void ZipWriter::copyRaw(const ZipArchive& from, size_t index) {
 }
 
 void ZipWriter::addDeflated(const ZipEntry& like, std::string_view content, int level) {
-    std::string data = deflateRaw(content, level);
+    const DeflatedBytes deflated = deflateRaw(content, level);
+    const std::string_view data = deflated.view();
     uint32_t crc = crc32Of(content);
     uint64_t offset = mOut.size();
     if (offset >= 0xffffffffull || data.size() >= 0xffffffffull || content.size() >= 0xffffffffull)

@@ -3,6 +3,7 @@
 // new zip that copies untouched entries byte for byte (local header, data
 // and data descriptor) and stores changed entries deflated anew.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ private:
 // Writes a zip entry by entry.
 class ZipWriter {
 public:
+    // Room for an archive of about that many bytes, so that appending the entries does not move it again and again.
+    void reserve(size_t bytes) { mOut.reserve(bytes); }
     // Copies an entry of another archive unchanged.
     void copyRaw(const ZipArchive& from, size_t index);
     // Stores new content for an entry (deflated), keeping the given entry's
@@ -66,9 +69,17 @@ private:
     size_t mCount = 0;
 };
 
+// Deflated bytes, held in a buffer of the compressor's bound that is not
+// filled with zeros first: the compressor writes it at once.
+struct DeflatedBytes {
+    std::unique_ptr<char[]> buffer;
+    size_t size = 0;
+    std::string_view view() const { return {buffer.get(), size}; }
+};
+
 // Raw deflate of content at a libdeflate level (1 fastest to 12 smallest);
 // used by the writer and the benchmarks' floors.
-std::string deflateRaw(std::string_view content, int level);
+DeflatedBytes deflateRaw(std::string_view content, int level);
 uint32_t crc32Of(std::string_view content);
 
 }  // namespace tarnwick::word

@@ -108,5 +108,24 @@ TEST_P(ShapesAfterReplacing, EqualAFreshWalk) {
 INSTANTIATE_TEST_SUITE_P(Tracking, ShapesAfterReplacing, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Tracked" : "Direct"); });
 
+// A body whose bytes hold no drawing has no shapes; once an outside edit has
+// added one, the bytes say nothing any more and the drawing is found.
+TEST(ShapesWithoutDrawings, AreFoundOnceAnOutsideEditAddsOne) {
+    TempFolder dir;
+    writeFile(dir / "n.docx", zipOf(docxParts("<w:p><w:r><w:t>A drawing, a pict, an object</w:t></w:r></w:p>")));
+    Document doc(dir / "n.docx", u"", u"");
+    EXPECT_EQ(Shapes(doc).Count(), 0);
+    EXPECT_EQ(InlineShapes(doc).Count(), 0);
+    pugi::xml_document& xml = doc.partXml(doc.mainPartName());
+    pugi::xml_node run = xml.document_element().child("w:body").child("w:p").child("w:r");
+    pugi::xml_document added;
+    ASSERT_TRUE(added.load_string("<w:drawing><wp:inline/></w:drawing>"));
+    run.append_copy(added.first_child());
+    doc.markPartChanged(doc.mainPartName());
+    doc.mainStory().invalidate();
+    EXPECT_EQ(Shapes(doc).Count(), 0);
+    EXPECT_EQ(InlineShapes(doc).Count(), 1);
+}
+
 }  // namespace
 }  // namespace tarnwick::word::test
