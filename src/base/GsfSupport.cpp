@@ -1,12 +1,5 @@
 #include "base/GsfSupport.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
-
 #include <mutex>
 #include <string>
 
@@ -29,9 +22,12 @@ void logToErrorLog(const gchar* domain, GLogLevelFlags level, const gchar* messa
 
 }  // namespace
 
-void ensureGsfReady() {
+const GsfFunctions* ensureGsfReady() {
+    const GsfLibrary& library = gsfLibrary();
+    if (!library.loaded) return nullptr;
+    const GsfFunctions& gsf = library.functions;
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&gsf] {
         // Damaged input makes libgsf warn, and misuse on it makes GObject complain; debugging output stays as it was.
         const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
                                                         G_LOG_LEVEL_MESSAGE | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
@@ -39,14 +35,16 @@ void ensureGsfReady() {
         // files), and some of its modules under none (nullptr).
         for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:open_pkg", "libgsf:tar", "libgsf:zip",
                                    "GLib-GObject", (const char*)nullptr})
-            g_log_set_handler(domain, levels, logToErrorLog, nullptr);
-        gsf_init();
-        g_type_ensure(GSF_INPUT_MEMORY_TYPE);
-        g_type_ensure(GSF_INPUT_STDIO_TYPE);
-        g_type_ensure(GSF_INFILE_MSOLE_TYPE);
-        g_type_ensure(GSF_OUTPUT_MEMORY_TYPE);
-        g_type_ensure(GSF_OUTFILE_MSOLE_TYPE);
+            gsf.log_set_handler(domain, levels, logToErrorLog, nullptr);
+        gsf.init();
+        gsf.type_ensure(gsf.input_memory_get_type());
+        gsf.type_ensure(gsf.input_stdio_get_type());
+        gsf.type_ensure(gsf.infile_get_type());
+        gsf.type_ensure(gsf.infile_msole_get_type());
+        gsf.type_ensure(gsf.output_memory_get_type());
+        gsf.type_ensure(gsf.outfile_msole_get_type());
     });
+    return &gsf;
 }
 
 }  // namespace tarnwick

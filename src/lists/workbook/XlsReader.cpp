@@ -4,10 +4,6 @@
 
 #include <fcntl.h>
 #include <freexl.h>
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-input.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -42,17 +38,6 @@ WorkbookError freexlError(int code) {
     return {kErrWorkbook, "The file is not a readable Excel workbook (FreeXL error " + std::to_string(code) + ")"};
 }
 
-template <class T>
-struct GObjectRef {
-    T* p = nullptr;
-    explicit GObjectRef(T* v) : p(v) {}
-    ~GObjectRef() {
-        if (p) g_object_unref(p);
-    }
-    GObjectRef(const GObjectRef&) = delete;
-    GObjectRef& operator=(const GObjectRef&) = delete;
-};
-
 uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
@@ -61,20 +46,23 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 // The workbook stream of the compound file ("Workbook" in BIFF8, "Book" in BIFF5).
+// Nothing when libgsf cannot be loaded (readXls has said so already).
 std::vector<uint8_t> workbookStream(const std::filesystem::path& path) {
     constexpr gsf_off_t kMaxStream = 256 << 20;
-    ensureGsfReady();
-    GObjectRef<GsfInput> input(gsf_input_stdio_new(path.c_str(), nullptr));
-    if (!input.p) return {};
-    GObjectRef<GsfInfile> ole(gsf_infile_msole_new(input.p, nullptr));
-    if (!ole.p) return {};
-    GObjectRef<GsfInput> stream(gsf_infile_child_by_name(ole.p, "Workbook"));
-    if (!stream.p) stream.p = gsf_infile_child_by_name(ole.p, "Book");
-    if (!stream.p) return {};
-    const gsf_off_t size = gsf_input_size(stream.p);
+    const GsfFunctions* loaded = ensureGsfReady();
+    if (loaded == nullptr) return {};
+    const GsfFunctions& gsf = *loaded;
+    GsfPtr<GsfInput> input = gsf.own(gsf.input_stdio_new(path.c_str(), nullptr));
+    if (!input) return {};
+    GsfPtr<GsfInfile> ole = gsf.own(gsf.infile_msole_new(input.get(), nullptr));
+    if (!ole) return {};
+    GsfPtr<GsfInput> stream = gsf.own(gsf.infile_child_by_name(ole.get(), "Workbook"));
+    if (!stream) stream.reset(gsf.infile_child_by_name(ole.get(), "Book"));
+    if (!stream) return {};
+    const gsf_off_t size = gsf.input_size(stream.get());
     if (size <= 0 || size > kMaxStream) return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!gsf_input_read(stream.p, bytes.size(), bytes.data())) return {};
+    if (!gsf.input_read(stream.get(), bytes.size(), bytes.data())) return {};
     return bytes;
 }
 
@@ -420,6 +408,9 @@ std::optional<WorkbookError> deserialise(const std::vector<uint8_t>& data, Sheet
 std::optional<WorkbookError> readXls(const std::filesystem::path& path, Sheet& out) {
     constexpr int kTimeoutMs = 60000;
     out = Sheet{};
+    // The corrections after FreeXL's read need libgsf; without it the cells
+    // would come in wrong, so the import fails, saying what to install.
+    if (ensureGsfReady() == nullptr) return WorkbookError{kErrWorkbook, gsfLibrary().error};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return WorkbookError{kErrOutOfMemory, "Out of memory"};
     const pid_t pid = ::fork();

@@ -2,11 +2,6 @@
 
 #include "base/GsfSupport.h"
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-output.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -416,23 +411,26 @@ std::optional<WorkbookError> encodeXls(const Sheet& sheet, std::vector<uint8_t>&
     std::vector<uint8_t> stream;
     if (auto err = encodeBiff8(sheet, stream)) return err;
 
-    ensureGsfReady();
-    GsfOutput* sink = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    const GsfFunctions* loaded = ensureGsfReady();
+    if (loaded == nullptr) return WorkbookError{kErrWorkbook, gsfLibrary().error};
+    const GsfFunctions& gsf = *loaded;
+    GsfPtr<GsfOutput> sink = gsf.own(gsf.output_memory_new());
+    GsfPtr<GsfOutfile> ole = gsf.own(gsf.outfile_msole_new(sink.get()));
     bool ok = ole != nullptr;
     if (ok) {
-        GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-        ok = child != nullptr && gsf_output_write(child, stream.size(), stream.data()) && gsf_output_close(child);
-        if (child) g_object_unref(child);
-        ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-        g_object_unref(ole);
+        GsfPtr<GsfOutput> child = gsf.own(gsf.outfile_new_child(ole.get(), "Workbook", FALSE));
+        ok = child != nullptr && gsf.output_write(child.get(), stream.size(), stream.data()) &&
+             gsf.output_close(child.get());
+        child.reset();
+        ok = gsf.output_close(reinterpret_cast<GsfOutput*>(ole.get())) && ok;
+        ole.reset();
     }
     if (ok) {
-        const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-        const auto size = static_cast<size_t>(gsf_output_size(sink));
+        // The sink was made as a memory output; closing the compound file closed it.
+        const guint8* bytes = gsf.output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink.get()));
+        const auto size = static_cast<size_t>(gsf.output_size(sink.get()));
         file.assign(bytes, bytes + size);
     }
-    g_object_unref(sink);  // closed with the compound file
     if (!ok) return WorkbookError{kErrWorkbook, "The workbook container could not be built"};
     return std::nullopt;
 }

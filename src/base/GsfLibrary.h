@@ -1,0 +1,103 @@
+#pragma once
+// libgsf (and the GLib and GObject functions used with it), loaded on first
+// use rather than linked: only compound files need it (encrypted documents,
+// .xls lists), and linking it with everything it pulls in costs every start
+// of the programs about ten milliseconds of dynamic loading.
+//
+//   const GsfFunctions* gsf = ensureGsfReady();  // base/GsfSupport.h
+//   if (gsf == nullptr) fail(gsfLibrary().error);
+//   GsfOutput* sink = gsf->output_memory_new();
+//
+// The headers only describe the types and give the pointers their types;
+// nothing here may name a libgsf or GLib function outside decltype, nor use a
+// macro that calls one (the GSF_* casts and type macros, G_OBJECT, g_auto).
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
+
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+// The library file, by its soname; the Debian package that ships it.
+inline constexpr const char* kGsfLibraryFile = "libgsf-1.so.114";
+inline constexpr const char* kGsfPackage = "libgsf-1-114";
+
+// Drops a GObject reference through the loaded library.
+struct GsfUnref {
+    decltype(&g_object_unref) unref = nullptr;
+    void operator()(void* object) const {
+        if (object != nullptr) unref(object);
+    }
+};
+template <typename T>
+using GsfPtr = std::unique_ptr<T, GsfUnref>;
+
+struct GsfFunctions {
+    // GLib and GObject
+    decltype(&g_log_set_handler) log_set_handler = nullptr;
+    decltype(&g_type_ensure) type_ensure = nullptr;
+    decltype(&g_type_check_instance_is_a) type_check_instance_is_a = nullptr;
+    decltype(&g_object_unref) object_unref = nullptr;
+    decltype(&g_error_free) error_free = nullptr;
+    // libgsf
+    decltype(&gsf_init) init = nullptr;
+    decltype(&gsf_infile_get_type) infile_get_type = nullptr;
+    decltype(&gsf_input_memory_get_type) input_memory_get_type = nullptr;
+    decltype(&gsf_input_stdio_get_type) input_stdio_get_type = nullptr;
+    decltype(&gsf_infile_msole_get_type) infile_msole_get_type = nullptr;
+    decltype(&gsf_output_memory_get_type) output_memory_get_type = nullptr;
+    decltype(&gsf_outfile_msole_get_type) outfile_msole_get_type = nullptr;
+    decltype(&gsf_input_memory_new) input_memory_new = nullptr;
+    decltype(&gsf_input_stdio_new) input_stdio_new = nullptr;
+    decltype(&gsf_input_size) input_size = nullptr;
+    decltype(&gsf_input_read) input_read = nullptr;
+    decltype(&gsf_infile_msole_new) infile_msole_new = nullptr;
+    decltype(&gsf_infile_num_children) infile_num_children = nullptr;
+    decltype(&gsf_infile_name_by_index) infile_name_by_index = nullptr;
+    decltype(&gsf_infile_child_by_index) infile_child_by_index = nullptr;
+    decltype(&gsf_infile_child_by_name) infile_child_by_name = nullptr;
+    decltype(&gsf_output_memory_new) output_memory_new = nullptr;
+    decltype(&gsf_output_memory_get_bytes) output_memory_get_bytes = nullptr;
+    decltype(&gsf_outfile_msole_new) outfile_msole_new = nullptr;
+    decltype(&gsf_outfile_new_child) outfile_new_child = nullptr;
+    decltype(&gsf_output_write) output_write = nullptr;
+    decltype(&gsf_output_close) output_close = nullptr;
+    decltype(&gsf_output_size) output_size = nullptr;
+
+    // An object this code holds one reference to.
+    template <typename T>
+    GsfPtr<T> own(T* object) const {
+        return GsfPtr<T>(object, GsfUnref{object_unref});
+    }
+    // What GSF_IS_INFILE asks, through the loaded library.
+    bool isInfile(GsfInput* input) const {
+        return type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(input), infile_get_type()) != FALSE;
+    }
+};
+
+struct GsfLibrary {
+    bool loaded = false;
+    GsfFunctions functions;  // all set when loaded
+    std::string error;       // why not, naming the package to install, when not loaded
+};
+
+// Opens the library file and resolves every function; never unloads it. A
+// file that is missing or lacks a function gives a library that is not
+// loaded, with the reason. Each call opens the file anew: the programs use
+// gsfLibrary(), tests name other files.
+GsfLibrary loadGsfLibrary(const char* file);
+
+// kGsfLibraryFile, loaded once per process (safe from any thread). Without
+// type registration and warning routing: use ensureGsfReady().
+const GsfLibrary& gsfLibrary();
+
+}  // namespace tarnwick
