@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "InProcessCli.h"
 #include "ListRows.h"
 #include "cli/CliOptions.h"
 #include "cli/RunCli.h"
@@ -25,17 +26,8 @@ using testing::TempFolder;
 using testing::visibleText;
 using testing::writeDocx;
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
-}
+using CliResult = testing::InProcessResult;
+using testing::replaceAll;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -51,10 +43,7 @@ protected:
         return p;
     }
     CliResult cli(std::vector<std::string> args, const cli::Environment& env = {}) const {
-        args.insert(args.begin(), "--no-progress");
-        std::ostringstream out, err;
-        const int exitCode = cli::runCli(args, env, out, err);
-        return {exitCode, out.str(), err.str()};
+        return testing::runCliInProcess(std::move(args), env);
     }
     TempFolder dir{TempFolder::ProgramFolder};
 };

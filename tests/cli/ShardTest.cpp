@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "InProcessCli.h"
 #include "ListRows.h"
 #include "cli/JsonValue.h"
 #include "cli/RunCli.h"
@@ -22,23 +23,11 @@ using testing::TempFolder;
 using testing::visibleText;
 using testing::writeDocx;
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = testing::InProcessResult;
+using testing::replaceAll;
 
 CliResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "--no-progress");
-    std::ostringstream out, err;
-    const int exitCode = cli::runCli(args, {}, out, err);
-    return {exitCode, out.str(), err.str()};
-}
-
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
+    return testing::runCliInProcess(std::move(args));
 }
 
 class MergeTest : public ::testing::Test {

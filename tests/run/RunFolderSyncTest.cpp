@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "app/RecordingMessages.h"
 #include "base/DeferredFolderSync.h"
 #include "base/Utf.h"
 #include "run/ParallelRun.h"
@@ -22,12 +23,6 @@ using testing::readPart;
 using testing::TempFolder;
 using testing::visibleText;
 using testing::writeDocx;
-
-class NoMessages : public Messages {
-public:
-    Answer message(int, Buttons, const std::vector<std::u16string>&) override { return Answer::Ok; }
-    void notice(const std::u16string&) override {}
-};
 
 class RunFolderSyncTest : public ::testing::Test {
 protected:
@@ -50,7 +45,7 @@ protected:
     void TearDown() override { gCancelRun = false; }
 
     Application app;
-    NoMessages messages;
+    RecordingMessages messages;
     TempFolder dir{TempFolder::ProgramFolder};
 };
 
