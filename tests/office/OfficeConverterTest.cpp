@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "office/OfficeConverter.h"
 #include "support/TempFolder.h"
@@ -32,6 +34,17 @@ bool alive(pid_t pid) {
     return close == std::string::npos || line.substr(close + 2, 1) != "Z";
 }
 
+// SIGKILL is delivered when the process next runs, which on a busy machine can
+// be a moment after kill() returned: give it that moment.
+bool endsSoon(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (alive(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 TEST(OfficeConverterTest, AnOfficeThatDoesNotStartIsEndedAndStartedAgainNextTime) {
     TempFolder dir;
     OfficeOptions options;
@@ -48,7 +61,7 @@ TEST(OfficeConverterTest, AnOfficeThatDoesNotStartIsEndedAndStartedAgainNextTime
     EXPECT_EQ(converter.startCount(), 2);
     std::istringstream pids(readFile(dir / "pids"));
     int count = 0;
-    for (pid_t pid; pids >> pid; ++count) EXPECT_FALSE(alive(pid)) << "office process " << pid << " left running";
+    for (pid_t pid; pids >> pid; ++count) EXPECT_TRUE(endsSoon(pid)) << "office process " << pid << " left running";
     EXPECT_EQ(count, 2);
 }
 
