@@ -1,11 +1,10 @@
 #include "lists/workbook/XlsxWriter.h"
 
-#include <xlsxwriter.h>
-
 #include <string>
 
 #include "base/AtomicFile.h"
 #include "base/Utf.h"
+#include "lists/workbook/XlsxWriterLibrary.h"
 
 namespace tarnwick::workbook {
 namespace {
@@ -13,9 +12,9 @@ namespace {
 constexpr uint32_t kMaxRows = 1048576;
 constexpr uint32_t kMaxColumns = 16384;
 
-WorkbookError writerError(lxw_error code) {
+WorkbookError writerError(const XlsxWriterFunctions& lxw, lxw_error code) {
     if (code == LXW_ERROR_MEMORY_MALLOC_FAILED) return {kErrOutOfMemory, "Out of memory"};
-    return {kErrWorkbook, std::string("The workbook could not be written: ") + lxw_strerror(code)};
+    return {kErrWorkbook, std::string("The workbook could not be written: ") + lxw.lxw_strerror(code)};
 }
 
 // Excel's escape for text that would otherwise read as an escape: a literal
@@ -40,13 +39,16 @@ std::u16string escapeXstringLookalikes(const std::u16string& s) {
 std::optional<WorkbookError> writeXlsx(const std::filesystem::path& target, const Sheet& sheet) {
     if (sheet.usedRows() > kMaxRows || sheet.usedColumns() > kMaxColumns)
         return WorkbookError{kErrWorkbook, "The table is larger than a workbook sheet can hold"};
+    const XlsxWriterLibrary& library = xlsxWriterLibrary();
+    if (!library.loaded) return WorkbookError{kErrWorkbook, library.error};
+    const XlsxWriterFunctions& lxw = library.functions;
     TemporaryFile tmp(target);
     if (auto err = workbookError(tmp.create())) return err;
 
     lxw_workbook_options options{};
-    lxw_workbook* wb = workbook_new_opt(tmp.path().c_str(), &options);
+    lxw_workbook* wb = lxw.workbook_new_opt(tmp.path().c_str(), &options);
     if (!wb) return WorkbookError{kErrOutOfMemory, "Out of memory"};
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    lxw_worksheet* ws = lxw.workbook_add_worksheet(wb, "Sheet1");
     lxw_error failure = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (const auto& [row, cells] : sheet.rows()) {
         for (const auto& [column, value] : cells) {
@@ -58,21 +60,21 @@ std::optional<WorkbookError> writeXlsx(const std::filesystem::path& target, cons
                     break;
                 case CellType::Text:
                     if (value.text.empty()) break;  // an empty text leaves the cell empty
-                    failure = worksheet_write_string(
+                    failure = lxw.worksheet_write_string(
                         ws, r, c, text::toUtf8(escapeXstringLookalikes(value.text)).c_str(), nullptr);
                     break;
                 case CellType::Logical:
-                    failure = worksheet_write_boolean(ws, r, c, value.logical ? 1 : 0, nullptr);
+                    failure = lxw.worksheet_write_boolean(ws, r, c, value.logical ? 1 : 0, nullptr);
                     break;
                 case CellType::Number:
-                    failure = worksheet_write_number(ws, r, c, value.number, nullptr);
+                    failure = lxw.worksheet_write_number(ws, r, c, value.number, nullptr);
                     break;
             }
         }
     }
-    const lxw_error closed = workbook_close(wb);  // frees the workbook in every case
-    if (failure != LXW_NO_ERROR) return writerError(failure);
-    if (closed != LXW_NO_ERROR) return writerError(closed);
+    const lxw_error closed = lxw.workbook_close(wb);  // frees the workbook in every case
+    if (failure != LXW_NO_ERROR) return writerError(lxw, failure);
+    if (closed != LXW_NO_ERROR) return writerError(lxw, closed);
     return workbookError(tmp.commit());
 }
 

@@ -2,7 +2,8 @@
 // Thin wrappers over OpenSSL's EVP interface for the password protection code:
 // digests, AES without a padding scheme, HMAC, random bytes and base64. No
 // cryptography is done here beyond calling OpenSSL; the wrappers only take
-// care of contexts, sizes and errors.
+// care of contexts, sizes and errors. OpenSSL is loaded on the first call
+// (OpenSslLibrary.h); where it is missing, the call throws EngineError.
 #include <openssl/types.h>
 
 #include <cstddef>
