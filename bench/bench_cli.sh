@@ -4,7 +4,7 @@
 # the floor of a replacing run (each package re-written with only its main
 # part re-deflated, at the engine's level 1 and at level 6), the scan floor of
 # a search (main part, headers and footers inflated, parsed and their text
-# walked) and two floor processes side by side (what a second core can give).
+# walked), and two of each floor side by side (what a second core can give).
 # The rounds interleave every figure, so that a machine whose speed drifts
 # shifts them all alike; each figure is the median of its rounds.
 #
@@ -62,15 +62,17 @@ measure() {  # label, then the command
     record "$label" "$COUNT" "$1" "$(tail -n 1 "$WORK/peak")" "$2"
 }
 
-side_by_side() {  # two floor processes, each over its own copy, timed together
+side_by_side() {  # label, then a floor command; two of them, each over its own copy, timed together
+    label=$1
+    shift
     fresh run run2
     start=$(date +%s.%N)
-    "$FLOOR" "$WORK/run" > /dev/null &
+    "$@" "$WORK/run" > /dev/null &
     first=$!
-    "$FLOOR" "$WORK/run2" > /dev/null
+    "$@" "$WORK/run2" > /dev/null
     wait "$first"
     end=$(date +%s.%N)
-    record "2 floor processes (level 1)" $((2 * COUNT)) "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" 0 0
+    record "$label" $((2 * COUNT)) "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" 0 0
 }
 
 echo "corpus: $COUNT documents, $(du -sh "$WORK/corpus" | cut -f1); cores: $CORES; rounds: $ROUNDS"
@@ -80,7 +82,8 @@ while [ "$round" -lt "$ROUNDS" ]; do
     measure "floor (level 1)" "$FLOOR" "$WORK/run" 1
     measure "floor (level 6)" "$FLOOR" "$WORK/run" 6
     measure "scan floor" "$SCAN" "$WORK/run"
-    side_by_side
+    side_by_side "2 floor processes (level 1)" "$FLOOR"
+    side_by_side "2 scan floor processes" "$SCAN"
     for jobs in 1 "$CORES"; do
         measure "search-only, --jobs $jobs" "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
             --search-only --jobs "$jobs" --json --no-progress
@@ -112,7 +115,11 @@ awk -F '\t' -v cores="$CORES" '
         printf "replace, --jobs 1 / floor (level 1)        %.2f  (CPU %.2f)\n", m["replace, --jobs 1"] / f1, c["replace, --jobs 1"] / c["floor (level 1)"]
         printf "replace, --jobs 1 / floor (level 6)        %.2f  (CPU %.2f)\n", m["replace, --jobs 1"] / f6, c["replace, --jobs 1"] / c["floor (level 6)"]
         printf "search-only, --jobs 1 / scan floor         %.2f  (CPU %.2f)\n", m["search-only, --jobs 1"] / scan, c["search-only, --jobs 1"] / c["scan floor"]
-        printf "2 floor processes / floor (level 1)        %.2f\n", m["2 floor processes (level 1)"] / f1
-        printf "replace, --jobs %s / replace, --jobs 1      %.2f\n", cores, m["replace, --jobs " cores] / m["replace, --jobs 1"]
-        printf "search-only, --jobs %s / search-only, --jobs 1  %.2f\n", cores, m["search-only, --jobs " cores] / m["search-only, --jobs 1"]
+        pair = m["2 floor processes (level 1)"] / f1; scanPair = m["2 scan floor processes"] / scan
+        replaceGain = m["replace, --jobs " cores] / m["replace, --jobs 1"]
+        searchGain = m["search-only, --jobs " cores] / m["search-only, --jobs 1"]
+        printf "2 floor processes / floor (level 1)        %.2f\n", pair
+        printf "2 scan floor processes / scan floor        %.2f\n", scanPair
+        printf "replace, --jobs %s / replace, --jobs 1      %.2f  (%.2f× the gain of 2 floor processes)\n", cores, replaceGain, replaceGain / pair
+        printf "search-only, --jobs %s / search-only, --jobs 1  %.2f  (%.2f× the gain of 2 scan floor processes)\n", cores, searchGain, searchGain / scanPair
     }' "$WORK/figures"

@@ -1,6 +1,8 @@
 #include "RunReport.h"
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 #include "base/JsonText.h"
 #include "base/Utf.h"
@@ -90,20 +92,42 @@ std::string jsonString(std::u16string_view text) {
 }
 
 std::string RunReport::json() const {
-    std::string out = "{\"mode\": ";
+    // Written after the workers have ended, so the whole of it adds to the
+    // run: pieces are appended in place, and each row's find text is quoted
+    // once rather than on every line that names it.
+    std::vector<std::string> finds;
+    finds.reserve(mFind.size());
+    for (const auto& find : mFind) finds.push_back(jsonString(find));
+    const std::string noFind = jsonString(u"");
+    std::string out;
+    out.reserve(256 + mDocuments.size() * 200);
+    auto number = [&out](auto n) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    out += "{\"mode\": ";
     out += searchOnly ? "\"search\"" : "\"replace\"";
-    out += ", \"totalFiles\": " + std::to_string(totalFiles);
-    out += ", \"processedCount\": " + std::to_string(processedCount);
-    out += ", \"changedFileCount\": " + std::to_string(changedFileCount());
-    out += ", \"changeCount\": " + std::to_string(changeCount());
+    out += ", \"totalFiles\": ";
+    number(totalFiles);
+    out += ", \"processedCount\": ";
+    number(processedCount);
+    out += ", \"changedFileCount\": ";
+    number(changedFileCount());
+    out += ", \"changeCount\": ";
+    number(changeCount());
     out += ", \"documents\": [";
     bool firstDoc = true;
     for (const auto& d : mDocuments) {
         if (!firstDoc) out += ", ";
         firstDoc = false;
-        out += "{\"path\": " + jsonString(d.path) + ", \"status\": ";
+        out += "{\"path\": ";
+        out += jsonString(d.path);
+        out += ", \"status\": ";
         out += d.failed ? "\"failed\"" : d.changed ? "\"changed\"" : "\"unchanged\"";
-        if (d.failed) out += ", \"error\": " + jsonString(d.reason.empty() ? u"not processed" : d.reason);
+        if (d.failed) {
+            out += ", \"error\": ";
+            out += jsonString(d.reason.empty() ? u"not processed" : d.reason);
+        }
         out += ", \"counts\": [";
         bool firstLine = true;
         if (!d.failed) {
@@ -112,9 +136,15 @@ std::string RunReport::json() const {
                     if (c.*place.member <= 0) continue;
                     if (!firstLine) out += ", ";
                     firstLine = false;
-                    out += "{\"row\": " + std::to_string(row + 1) + ", \"find\": " + jsonString(findOf(row)) +
-                           ", \"place\": \"" + std::string(place.jsonName) +
-                           "\", \"count\": " + std::to_string(c.*place.member) + "}";
+                    out += "{\"row\": ";
+                    number(row + 1);
+                    out += ", \"find\": ";
+                    out += row < finds.size() ? finds[row] : noFind;
+                    out += ", \"place\": \"";
+                    out += place.jsonName;
+                    out += "\", \"count\": ";
+                    number(c.*place.member);
+                    out += '}';
                 }
             }
         }

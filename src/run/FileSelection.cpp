@@ -117,16 +117,27 @@ FolderListing listFolder(const std::u16string& vFolder) {
     FolderListing listing;
     std::vector<fs::path> files, folders, other;
     for (const fs::directory_entry& entry : fs::directory_iterator(toPath(vFolder))) {
+        // The entry's type comes with the listing where the file system gives
+        // it, so a folder of documents costs no call per file; a link is
+        // followed to what it names, and a link to a folder is not walked.
         std::error_code ec;
-        const fs::file_status link = entry.symlink_status(ec);
+        const bool link = entry.is_symlink(ec);
         if (ec) continue;
-        if (fs::is_directory(link)) {
+        if (!link && entry.is_directory(ec)) {
             folders.push_back(entry.path());
             continue;
         }
-        const fs::file_status target = fs::is_symlink(link) ? entry.status(ec) : link;
-        if (fs::is_directory(target)) continue;
-        (fs::is_regular_file(target) ? files : other).push_back(entry.path());
+        bool regular = false;
+        if (link) {
+            // A dangling link is neither and goes with the other entries.
+            const fs::file_type target = entry.status(ec).type();
+            if (target == fs::file_type::directory) continue;
+            regular = target == fs::file_type::regular;
+        } else {
+            regular = entry.is_regular_file(ec);
+            if (ec) continue;
+        }
+        (regular ? files : other).push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
