@@ -16,7 +16,6 @@
 
 #include "word/Range.h"
 #include "word/Section.h"
-#include "word/find/MatcherCache.h"
 #include "word/find/SearchTimeBudget.h"
 #include "word/story/Revisions.h"
 #include "word/story/Story.h"
@@ -105,8 +104,6 @@ public:
 
     // The search time all find calls on this document share.
     find::SearchTimeBudget& searchTimeBudget() { return mSearchTimeBudget; }
-    // The matchers compiled for the find calls on this document.
-    find::MatcherCache& matchers() { return mMatchers; }
 
     // True when the main part uses the Strict namespaces.
     bool isStrict() const { return mStrict; }
@@ -148,7 +145,6 @@ private:
     std::vector<std::unique_ptr<Section>> mSections;
     bool mSectionsFound = false;
     find::SearchTimeBudget mSearchTimeBudget;
-    find::MatcherCache mMatchers;
     Revisions mRevisions;
     std::unique_ptr<ShapeScan> mShapeScan;
 };

@@ -7,6 +7,7 @@
 #include "word/EngineError.h"
 #include "word/Range.h"
 #include "word/find/Matcher.h"
+#include "word/find/MatcherCache.h"
 #include "word/find/SearchTimeBudget.h"
 #include "word/find/TextObjects.h"
 #include "word/story/Story.h"
@@ -100,7 +101,7 @@ const Matcher& Find::matcher() {
         o.wildcards = mMatchWildcards;
         o.soundsLike = mMatchSoundsLike;
         o.allWordForms = mMatchAllWordForms;
-        mMatcher = mRange->story().document().matchers().get(mText, o);
+        mMatcher = find::threadMatchers().get(mText, o);
     }
     return *mMatcher;
 }

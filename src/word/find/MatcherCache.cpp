@@ -17,4 +17,9 @@ std::shared_ptr<Matcher> MatcherCache::get(std::u16string_view findText, const F
     return compiled;
 }
 
+MatcherCache& threadMatchers() {
+    thread_local MatcherCache cache;
+    return cache;
+}
+
 }  // namespace tarnwick::word::find

@@ -1,7 +1,9 @@
 #pragma once
-// The matchers a document's searches have compiled, kept by find text and
-// options. A run searches every place of a document with each row, each time
-// through a new Range with a new Find: compiling once per row is enough.
+// The matchers searches have compiled, kept by find text and options. A run
+// searches every place of every document with each row, each time through a
+// new Range with a new Find: compiling once per row is enough. A matcher
+// depends on its text and options only; what a search sets on it (the time
+// budget, the text's objects) is set anew by every search before it runs.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -28,5 +30,9 @@ private:
     };
     std::vector<Entry> mEntries;  // most recently used last
 };
+
+// The calling thread's cache: a worker keeps its rows' matchers from one
+// document to the next. Matchers are not shared between threads.
+MatcherCache& threadMatchers();
 
 }  // namespace tarnwick::word::find

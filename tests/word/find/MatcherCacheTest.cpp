@@ -1,9 +1,11 @@
-// The matchers a document keeps: one per find text and options, compiled once.
+// The matchers searches keep: one per find text and options, compiled once
+// per thread.
 #include "word/find/MatcherCache.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "word/EngineError.h"
 
@@ -37,6 +39,18 @@ TEST(MatcherCache, KeepsNoFailureAndLetsTheOldestGo) {
     for (int i = 2; i < 17; ++i) cache.get(u"t" + std::u16string(1, static_cast<char16_t>(u'a' + i)), FindOptions{});
     EXPECT_FALSE(first.expired());
     EXPECT_TRUE(second.expired());
+}
+
+// A worker keeps its matchers from one document to the next; another worker
+// compiles its own, so no matcher is ever used by two threads at once.
+TEST(MatcherCache, EachThreadKeepsItsOwn) {
+    const std::shared_ptr<Matcher> here = threadMatchers().get(u"Contoso", FindOptions{});
+    EXPECT_EQ(threadMatchers().get(u"Contoso", FindOptions{}), here);
+    std::shared_ptr<Matcher> there;
+    std::thread([&] { there = threadMatchers().get(u"Contoso", FindOptions{}); }).join();
+    ASSERT_NE(there, nullptr);
+    EXPECT_NE(there, here);
+    EXPECT_TRUE(there->find(u"contoso", 0, 7));
 }
 
 }  // namespace
