@@ -20,6 +20,12 @@ SCAN=$BUILD/bench/bench_scan_floor
 for program in "$CLI" "$FLOOR" "$SCAN"; do
     [ -x "$program" ] || { echo "bench_cli: $program not built" >&2; exit 2; }
 done
+# The one-job figures run on one CPU, the same in every round: where a
+# machine's cores differ in speed (a shared virtual machine's often do), a
+# figure would otherwise depend on the core the scheduler happened to pick,
+# and every ratio to the one-job figures with it. BENCH_CPU picks the core.
+PIN=""
+if command -v taskset > /dev/null; then PIN="taskset -c ${BENCH_CPU:-0}"; fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CORES=$(nproc)
@@ -75,19 +81,21 @@ side_by_side() {  # label, then a floor command; two of them, each over its own 
     record "$label" $((2 * COUNT)) "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" 0 0
 }
 
-echo "corpus: $COUNT documents, $(du -sh "$WORK/corpus" | cut -f1); cores: $CORES; rounds: $ROUNDS"
+echo "corpus: $COUNT documents, $(du -sh "$WORK/corpus" | cut -f1); cores: $CORES; rounds: $ROUNDS; one job on: ${PIN:-any core}"
 : > "$WORK/figures"
 round=0
 while [ "$round" -lt "$ROUNDS" ]; do
-    measure "floor (level 1)" "$FLOOR" "$WORK/run" 1
-    measure "floor (level 6)" "$FLOOR" "$WORK/run" 6
-    measure "scan floor" "$SCAN" "$WORK/run"
+    measure "floor (level 1)" $PIN "$FLOOR" "$WORK/run" 1
+    measure "floor (level 6)" $PIN "$FLOOR" "$WORK/run" 6
+    measure "scan floor" $PIN "$SCAN" "$WORK/run"
     side_by_side "2 floor processes (level 1)" "$FLOOR"
     side_by_side "2 scan floor processes" "$SCAN"
     for jobs in 1 "$CORES"; do
-        measure "search-only, --jobs $jobs" "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
+        pin=""
+        [ "$jobs" = 1 ] && pin=$PIN
+        measure "search-only, --jobs $jobs" $pin "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
             --search-only --jobs "$jobs" --json --no-progress
-        measure "replace, --jobs $jobs" "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
+        measure "replace, --jobs $jobs" $pin "$CLI" --folder "$WORK/run" --subfolders --list "$WORK/list.csv" \
             --jobs "$jobs" --json --no-progress
     done
     round=$((round + 1))
