@@ -48,11 +48,14 @@ wall = time.monotonic() - start
 use = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(wall, use.ru_utime + use.ru_stime)'
 
-fresh() {  # a fresh copy of the corpus in each folder named
+fresh() {  # a fresh copy of the corpus in each folder named, written out before the timing starts
     for folder in "$@"; do
         rm -rf "$WORK/$folder"
         cp -r "$WORK/corpus" "$WORK/$folder"
     done
+    # Otherwise the kernel writes the copies back during the measured run,
+    # and a run using every core pays for it more than one using a single core.
+    sync
 }
 
 record() {  # label, documents, wall seconds, peak KB, CPU seconds

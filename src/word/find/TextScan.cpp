@@ -3,7 +3,10 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tarnwick::word::find {
 
@@ -16,17 +19,41 @@ bool isLow(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-const std::array<char16_t, 0x10000>& foldTable() {
+struct FoldData {
+    std::array<char16_t, 0x10000> table;  // every BMP unit's simple folding
+    std::vector<char16_t> changing;       // the units that fold to another, ascending
+};
+
+// Blocks of scripts without case (CJK ideographs, Yi, Hangul syllables), the
+// surrogates and the private use area: no unit in them folds, and skipping
+// them spares three quarters of the lookups, once the largest cost of a
+// one-document run. A test compares the whole table with ICU.
+constexpr std::pair<char32_t, char32_t> kCaselessBlocks[] = {{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA48F},
+                                                             {0xAC00, 0xD7A3}, {0xD800, 0xDFFF}, {0xE000, 0xF8FF}};
+
+const FoldData& foldData() {
     // Built once per process; function-local statics are initialised thread-safely.
-    static const std::unique_ptr<std::array<char16_t, 0x10000>> table = [] {
-        auto t = std::make_unique<std::array<char16_t, 0x10000>>();
+    static const std::unique_ptr<FoldData> data = [] {
+        auto d = std::make_unique<FoldData>();
+        for (char32_t c = 0; c < 0x10000; ++c) d->table[c] = static_cast<char16_t>(c);
+        const auto* skip = std::begin(kCaselessBlocks);
         for (char32_t c = 0; c < 0x10000; ++c) {
-            char32_t f = (c >= 0xD800 && c <= 0xDFFF) ? c : static_cast<char32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
-            (*t)[c] = f < 0x10000 ? static_cast<char16_t>(f) : static_cast<char16_t>(c);
+            if (skip != std::end(kCaselessBlocks) && c == skip->first) {
+                c = skip++->second;
+                continue;
+            }
+            const auto f = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+            if (f == c || f >= 0x10000) continue;
+            d->table[c] = static_cast<char16_t>(f);
+            d->changing.push_back(static_cast<char16_t>(c));
         }
-        return t;
+        return d;
     }();
-    return *table;
+    return *data;
+}
+
+const std::array<char16_t, 0x10000>& foldTable() {
+    return foldData().table;
 }
 
 }  // namespace
@@ -66,6 +93,10 @@ char16_t foldUnit(char16_t c) {
 
 const char16_t* foldUnitTable() {
     return foldTable().data();
+}
+
+const std::vector<char16_t>& unitsThatFold() {
+    return foldData().changing;
 }
 
 std::u16string foldText(std::u16string_view text) {

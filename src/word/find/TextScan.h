@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::word::find {
 
@@ -21,6 +22,9 @@ char32_t foldCase(char32_t c);
 char16_t foldUnit(char16_t c);
 // The same table, 0x10000 entries, for loops that fold every unit of a text.
 const char16_t* foldUnitTable();
+// The BMP units the table folds to another unit, ascending: every other unit
+// folds to itself.
+const std::vector<char16_t>& unitsThatFold();
 std::u16string foldText(std::u16string_view text);
 
 // Words are made of letters, combining marks and digits; spaces, hyphens,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "word/find/TextScan.h"
 
@@ -41,17 +42,22 @@ std::u16string_view unitsFoldingTo(char16_t folded) {
         std::array<char16_t, kMaxSearchUnits> units{};
         size_t count = 0;  // beyond kMaxSearchUnits: too many to look for at once
     };
-    // Built once from the folding table itself, so the units found are exactly those the table folds.
+    // Built once from the folding table itself, so the units found are exactly
+    // those the table folds: the ASCII units, then the others that fold to
+    // another unit, in ascending order.
     static const std::array<Variants, 0x80> table = [] {
         std::array<Variants, 0x80> t{};
         const char16_t* fold = foldUnitTable();
-        for (char32_t u = 0; u < 0x10000; ++u) {
+        auto add = [&](char16_t u) {
             const char16_t f = fold[u];
-            if (f >= 0x80) continue;
+            if (f >= 0x80) return;
             Variants& v = t[f];
-            if (v.count < kMaxSearchUnits) v.units[v.count] = static_cast<char16_t>(u);
+            if (v.count < kMaxSearchUnits) v.units[v.count] = u;
             ++v.count;
-        }
+        };
+        for (char16_t u = 0; u < 0x80; ++u) add(u);
+        for (const char16_t u : unitsThatFold())
+            if (u >= 0x80) add(u);
         return t;
     }();
     if (folded >= 0x80) return {};

@@ -1,6 +1,7 @@
 // Normal search: literal text after ^-code expansion, match case, whole word,
 // case adaptation of the replacement.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "FindTestHelpers.h"
 #include "word/EngineError.h"
@@ -190,6 +191,22 @@ TEST(CaseFolding, SimpleFoldingKeepsUtf16Length) {
         char32_t f = find::foldCase(c);
         ASSERT_EQ(c < 0x10000, f < 0x10000) << std::hex << static_cast<unsigned>(c);
     }
+}
+
+// The folding table is built from the characters ICU says change when
+// case-folded; it must equal asking ICU for every unit.
+TEST(CaseFolding, TheTableFoldsEveryUnitAsIcuDoes) {
+    const char16_t* table = find::foldUnitTable();
+    std::vector<char16_t> changing;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        const auto icu = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+        const char32_t expected = surrogate || icu >= 0x10000 ? c : icu;
+        ASSERT_EQ(table[c], expected) << std::hex << static_cast<unsigned>(c);
+        if (expected != c) changing.push_back(static_cast<char16_t>(c));
+    }
+    EXPECT_EQ(find::unitsThatFold(), changing);
+    EXPECT_GT(changing.size(), 1000u);
 }
 
 }  // namespace
