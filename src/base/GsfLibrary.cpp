@@ -1,15 +1,12 @@
 #include "base/GsfLibrary.h"
 
-#include <mutex>
-
 #include "base/LibraryLoader.h"
 
 namespace tarnwick {
 
 GsfLibrary loadGsfLibrary(const char* file) {
-    GsfLibrary lib;
     LibraryLoader loader(file);
-    GsfFunctions& f = lib.functions;
+    GsfFunctions f;
     loader.resolve("g_log_set_handler", f.log_set_handler);
     loader.resolve("g_type_ensure", f.type_ensure);
     loader.resolve("g_type_check_instance_is_a", f.type_check_instance_is_a);
@@ -38,21 +35,11 @@ GsfLibrary loadGsfLibrary(const char* file) {
     loader.resolve("gsf_output_write", f.output_write);
     loader.resolve("gsf_output_close", f.output_close);
     loader.resolve("gsf_output_size", f.output_size);
-    if (const std::string why = loader.finish(); !why.empty()) {
-        lib.functions = {};
-        lib.error = LibraryLoader::unavailable("Compound files (encrypted documents, Excel 97-2003 workbooks) need",
-                                               file, kGsfPackage, why);
-        return lib;
-    }
-    lib.loaded = true;
-    return lib;
+    return loader.result(f, "Compound files (encrypted documents, Excel 97-2003 workbooks) need", kGsfPackage);
 }
 
 const GsfLibrary& gsfLibrary() {
-    static std::once_flag once;
-    static GsfLibrary library;
-    std::call_once(once, [] { library = loadGsfLibrary(kGsfLibraryFile); });
-    return library;
+    return loadOnce(&loadGsfLibrary, kGsfLibraryFile);
 }
 
 }  // namespace tarnwick

@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+#include "base/LibraryLoader.h"
+
 namespace tarnwick {
 
 // The library file, by its soname; the Debian package that ships it.
@@ -84,11 +86,7 @@ struct GsfFunctions {
     }
 };
 
-struct GsfLibrary {
-    bool loaded = false;
-    GsfFunctions functions;  // all set when loaded
-    std::string error;       // why not, naming the package to install, when not loaded
-};
+using GsfLibrary = LoadedLibrary<GsfFunctions>;
 
 // Opens the library file and resolves every function; never unloads it. A
 // file that is missing or lacks a function gives a library that is not

@@ -4,7 +4,7 @@
 
 namespace tarnwick {
 
-LibraryLoader::LibraryLoader(const char* file) {
+LibraryLoader::LibraryLoader(const char* file) : mFile(file) {
     // Local: the library's symbols stay out of the program's namespace, so
     // nothing else can bind to them by accident.
     mHandle = dlopen(file, RTLD_NOW | RTLD_LOCAL);

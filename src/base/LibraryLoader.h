@@ -4,16 +4,28 @@
 // linked library costs every start its share of dynamic loading, and most
 // runs never need the big ones (compound files, encryption, workbooks).
 //
-//   LibraryLoader loader("libfoo.so.1");
-//   loader.resolve("foo_open", functions.foo_open);
-//   ...
-//   if (auto why = loader.finish(); !why.empty()) fail(why);
+//   LoadedLibrary<FooFunctions> loadFoo(const char* file) {
+//       LibraryLoader loader(file);
+//       FooFunctions f;
+//       loader.resolve("foo_open", f.foo_open);
+//       return loader.result(f, "Foo files need", "libfoo1");
+//   }
+//   const LoadedLibrary<FooFunctions>& foo = loadOnce(&loadFoo, "libfoo.so.1");
 //
 // A library that loaded completely is never closed: its functions may run
 // until the process ends, also from static destructors and atexit handlers.
+#include <mutex>
 #include <string>
 
 namespace tarnwick {
+
+// A library's functions, or why it could not be loaded.
+template <typename Functions>
+struct LoadedLibrary {
+    bool loaded = false;
+    Functions functions;  // all set when loaded
+    std::string error;    // why not, naming the package to install, when not loaded
+};
 
 class LibraryLoader {
 public:
@@ -41,12 +53,36 @@ public:
     static std::string unavailable(const std::string& need, const char* file, const char* package,
                                    const std::string& why);
 
+    // finish() as a result: the functions resolved, or none and the message.
+    template <typename Functions>
+    LoadedLibrary<Functions> result(const Functions& functions, const std::string& need, const char* package) {
+        LoadedLibrary<Functions> library;
+        if (const std::string why = finish(); !why.empty()) {
+            library.error = unavailable(need, mFile.c_str(), package, why);
+        } else {
+            library.functions = functions;
+            library.loaded = true;
+        }
+        return library;
+    }
+
 private:
     void* lookup(const char* name);
 
+    std::string mFile;
     void* mHandle = nullptr;
     std::string mLoadError;
     std::string mMissing;
 };
+
+// load(file), once per process and safe from any thread; the result stays
+// for the life of the process. One library per kind of Functions.
+template <typename Functions>
+const LoadedLibrary<Functions>& loadOnce(LoadedLibrary<Functions> (*load)(const char*), const char* file) {
+    static std::once_flag once;
+    static LoadedLibrary<Functions> library;
+    std::call_once(once, [&] { library = load(file); });
+    return library;
+}
 
 }  // namespace tarnwick

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "base/LibraryLoader.h"
+
 namespace tarnwick::workbook {
 
 inline constexpr const char* kXlsxWriterLibraryFile = "libxlsxwriter.so.4";
@@ -34,11 +36,7 @@ struct XlsxWriterFunctions {
 #undef TARNWICK_XLSXWRITER_MEMBER
 };
 
-struct XlsxWriterLibrary {
-    bool loaded = false;
-    XlsxWriterFunctions functions;  // all set when loaded
-    std::string error;              // why not, naming the package to install, when not loaded
-};
+using XlsxWriterLibrary = LoadedLibrary<XlsxWriterFunctions>;
 
 // Opens the library file and resolves every function; a file that is missing
 // or lacks a function gives a library that is not loaded, with the reason.

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "base/LibraryLoader.h"
+
 namespace tarnwick::word::crypto {
 
 inline constexpr const char* kOpenSslLibraryFile = "libcrypto.so.3";
@@ -57,11 +59,7 @@ struct OpenSslFunctions {
 #undef TARNWICK_OPENSSL_MEMBER
 };
 
-struct OpenSslLibrary {
-    bool loaded = false;
-    OpenSslFunctions functions;  // all set when loaded
-    std::string error;           // why not, naming the package to install, when not loaded
-};
+using OpenSslLibrary = LoadedLibrary<OpenSslFunctions>;
 
 // Opens the library file and resolves every function; a file that is missing
 // or lacks a function gives a library that is not loaded, with the reason.
