@@ -1,16 +1,17 @@
 #include "base/ErrorLog.h"
 
 #include <fcntl.h>
-#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
 
+#include "base/IcuI18n.h"
 #include "base/NumberedError.h"
 #include "base/Paths.h"
 
@@ -38,14 +39,20 @@ icu::Locale userTimeLocale() {
     return icu::Locale(id.c_str());
 }
 
-std::string format(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, UDate when,
-                   const icu::Locale& locale) {
-    std::unique_ptr<icu::DateFormat> fmt(dateStyle != icu::DateFormat::kNone
-                                             ? icu::DateFormat::createDateInstance(dateStyle, locale)
-                                             : icu::DateFormat::createTimeInstance(timeStyle, locale));
-    if (!fmt) return {};
-    icu::UnicodeString out;
-    fmt->format(when, out);
+// A date or a time (the other style UDAT_NONE) as the locale writes it;
+// empty when ICU's formats cannot be loaded.
+std::string format(UDateFormatStyle dateStyle, UDateFormatStyle timeStyle, UDate when, const icu::Locale& locale) {
+    const IcuI18nLibrary& library = icuI18nLibrary();
+    if (!library.loaded) return {};
+    const IcuI18nFunctions& icu = library.functions;
+    UErrorCode status = U_ZERO_ERROR;
+    UDateFormat* fmt = icu.udat_open(timeStyle, dateStyle, locale.getName(), nullptr, -1, nullptr, -1, &status);
+    if (U_FAILURE(status) || !fmt) return {};
+    UChar text[256];
+    const int32_t length = icu.udat_format(fmt, when, text, static_cast<int32_t>(std::size(text)), nullptr, &status);
+    icu.udat_close(fmt);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString out(text, length);
     // Some locales separate the day period with narrow or no-break spaces;
     // the log is plain text, so they become ordinary blanks.
     out.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x202F)), icu::UnicodeString(u' '));
@@ -100,8 +107,7 @@ std::string errorLogTimeSuffix(std::chrono::system_clock::time_point t) {
     const auto when = static_cast<UDate>(ms);
     const icu::Locale locale = userTimeLocale();
     // The general date form: short date, a space, the long (seconds) time.
-    return "- " + format(icu::DateFormat::kShort, icu::DateFormat::kNone, when, locale) + " " +
-           format(icu::DateFormat::kNone, icu::DateFormat::kMedium, when, locale);
+    return "- " + format(UDAT_SHORT, UDAT_NONE, when, locale) + " " + format(UDAT_NONE, UDAT_MEDIUM, when, locale);
 }
 
 void WriteErrorLog(std::string_view text) {

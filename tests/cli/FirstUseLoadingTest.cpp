@@ -1,13 +1,15 @@
-// The programs load OpenSSL's libcrypto, libxlsxwriter and libgsf only when a
-// run first needs them: an ordinary run never loads them, an encrypted
-// document does, and a library that cannot be loaded names the package to
-// install. The dynamic loader itself reports what it loaded (LD_DEBUG).
+// The programs load OpenSSL's libcrypto, libxlsxwriter, libgsf and ICU's
+// i18n library only when a run first needs them: an ordinary run never loads
+// them, an encrypted document or a wildcard row does, and a library that
+// cannot be loaded names the package to install. The dynamic loader itself
+// reports what it loaded (LD_DEBUG).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "CliRunner.h"
 #include "ListRows.h"
+#include "base/IcuI18n.h"
 #include "lists/workbook/XlsxWriterLibrary.h"
 #include "support/Package.h"
 #include "support/TempFolder.h"
@@ -22,7 +24,7 @@ using testing::CliResult;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
-constexpr const char* kLibraries[] = {"libcrypto.so.3", "libxlsxwriter.so.4", "libgsf-1.so.114"};
+constexpr const char* kLibraries[] = {"libcrypto.so.3", "libxlsxwriter.so.4", "libgsf-1.so.114", kIcuI18nLibraryFile};
 
 // A replacing run over one document, with the loader's list of the files it loaded on standard error.
 CliResult runWithLoaderReport(const TempFolder& dir) {
@@ -61,8 +63,23 @@ TEST(FirstUseLoading, AnEncryptedDocumentLoadsOpenSslAndIsReplaced) {
     EXPECT_TRUE(loaded(run, "libcrypto.so.3"));
     EXPECT_TRUE(loaded(run, "libgsf-1.so.114"));
     EXPECT_FALSE(loaded(run, "libxlsxwriter.so.4"));
+    EXPECT_FALSE(loaded(run, kIcuI18nLibraryFile));
     EXPECT_NE(run.out.find("\"changedFileCount\": 1"), std::string::npos) << run.out;
     EXPECT_TRUE(word::crypto::isCompoundFile(testing::readFile(dir / "docs" / "secret.docx"))) << "saved unencrypted";
+}
+
+TEST(FirstUseLoading, AWildcardRowLoadsIcusRegularExpressions) {
+    TempFolder dir;
+    // "p?ar" finds "pear" and "paar"; the replacement proves the search ran.
+    dir.write("list.csv", std::string(testing::kHeadings) +
+                              "p?ar,fruit,Use Wildcards,True,False,False,False,False,False,False,False,False,False,"
+                              "False,False,False\r\n");
+    std::filesystem::create_directories(dir / "docs");
+    testing::writeZip(dir / "docs" / "plain.docx", testing::docxParts("<w:p><w:r><w:t>a pear</w:t></w:r></w:p>"));
+    const CliResult run = runWithLoaderReport(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+    EXPECT_TRUE(loaded(run, kIcuI18nLibraryFile));
+    EXPECT_NE(run.out.find("\"changeCount\": 1"), std::string::npos) << run.out;
 }
 
 // A file that is missing, or that loads but is another library, leaves
@@ -87,10 +104,17 @@ TEST(FirstUseLoading, AnUnloadableLibrarySaysWhichPackageToInstall) {
         EXPECT_EQ(lxw.functions.workbook_new_opt, nullptr);
         EXPECT_NE(lxw.error.find("Debian package libxlsxwriter4"), std::string::npos) << lxw.error;
         EXPECT_NE(lxw.error.find(c.reason), std::string::npos) << lxw.error;
+
+        const IcuI18nLibrary icu = loadIcuI18nLibrary(c.file);
+        EXPECT_FALSE(icu.loaded);
+        EXPECT_EQ(icu.functions.uregex_open, nullptr);
+        EXPECT_NE(icu.error.find(std::string("Debian package ") + kIcuI18nPackage), std::string::npos) << icu.error;
+        EXPECT_NE(icu.error.find(c.reason), std::string::npos) << icu.error;
     }
     // The real ones load whole.
     EXPECT_TRUE(word::crypto::loadOpenSslLibrary(word::crypto::kOpenSslLibraryFile).loaded);
     EXPECT_TRUE(workbook::loadXlsxWriterLibrary(workbook::kXlsxWriterLibraryFile).loaded);
+    EXPECT_TRUE(loadIcuI18nLibrary(kIcuI18nLibraryFile).loaded);
 }
 
 }  // namespace

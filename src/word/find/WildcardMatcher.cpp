@@ -1,11 +1,11 @@
 #include "word/find/WildcardMatcher.h"
 
-#include <unicode/regex.h>
 #include <unicode/utext.h>
 
 #include <atomic>
 #include <cstdio>
 
+#include "base/IcuI18n.h"
 #include "base/Utf.h"
 #include "word/EngineError.h"
 #include "word/find/CaretCodes.h"
@@ -277,14 +277,35 @@ std::u16string translateWildcards(std::u16string_view p, int& groupCount) {
     return out;
 }
 
+namespace {
+
+// ICU's regular expressions, loaded on the first wildcard search.
+const IcuI18nFunctions& regexLibrary() {
+    const IcuI18nLibrary& library = icuI18nLibrary();
+    if (!library.loaded) throw EngineError(kErrGeneric, library.error);
+    return library.functions;
+}
+
+[[noreturn]] void searchFailed(UErrorCode status) {
+    throw EngineError(kErrGeneric, std::string("Wildcard search failed: ") + u_errorName(status));
+}
+
+}  // namespace
+
+void WildcardMatcher::Close::operator()(URegularExpression* re) const {
+    // Only a loaded library made one.
+    icuI18nLibrary().functions.uregex_close(re);
+}
+
 WildcardMatcher::WildcardMatcher(std::u16string_view pattern)
     : mPatternText(pattern), mTimeLimit(gTimeLimit.load()), mStackLimit(gStackLimit.load()) {
     if (pattern.empty()) return;
     std::u16string regex = translateWildcards(pattern, mGroups);
+    const IcuI18nFunctions& icu = regexLibrary();
     UParseError parseError{};
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString source(false, reinterpret_cast<const UChar*>(regex.data()), static_cast<int32_t>(regex.size()));
-    mPattern.reset(icu::RegexPattern::compile(source, UREGEX_DOTALL, parseError, status));
+    mPattern.reset(icu.uregex_open(reinterpret_cast<const UChar*>(regex.data()), static_cast<int32_t>(regex.size()),
+                                   UREGEX_DOTALL, &parseError, &status));
     if (U_FAILURE(status) || !mPattern) {
         mPattern.reset();
         throw EngineError(kErrBadPattern, std::string("The wildcard pattern is not valid: ") + u_errorName(status));
@@ -297,41 +318,43 @@ std::optional<Match> WildcardMatcher::find(std::u16string_view text, size_t from
     if (!mPattern) return std::nullopt;
     end = std::min(end, text.size());
     if (from >= end) return std::nullopt;
+    const IcuI18nFunctions& icu = regexLibrary();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(mPattern->matcher(status));
-    if (U_FAILURE(status))
-        throw EngineError(kErrGeneric, std::string("Wildcard search failed: ") + u_errorName(status));
+    // A clone shares the compiled pattern and has a matching state of its own.
+    std::unique_ptr<URegularExpression, Close> matcher(icu.uregex_clone(mPattern.get(), &status));
+    if (U_FAILURE(status) || !matcher) searchFailed(status);
+    URegularExpression* re = matcher.get();
     UText* ut = utext_openUChars(nullptr, reinterpret_cast<const UChar*>(text.data()),
                                  static_cast<int64_t>(text.size()), &status);
     struct Closer {
         UText* t;
         ~Closer() { utext_close(t); }
     } closer{ut};
-    matcher->reset(ut);
+    icu.uregex_setUText(re, ut, &status);
     // Setting the stack limit resets the matcher: limits first, then the region.
-    matcher->setTimeLimit(mTimeLimit, status);
-    matcher->setStackLimit(mStackLimit, status);
+    icu.uregex_setTimeLimit(re, mTimeLimit, &status);
+    icu.uregex_setStackLimit(re, mStackLimit, &status);
     // ICU calls back every few thousand steps: cheap enough to read the clock each time.
     if (mTimeBudget)
-        matcher->setMatchCallback(
+        icu.uregex_setMatchCallback(
+            re,
             [](const void* budget, int32_t) -> UBool { return !static_cast<const SearchTimeBudget*>(budget)->spent(); },
-            mTimeBudget, status);
-    matcher->useTransparentBounds(true);
-    matcher->useAnchoringBounds(false);
-    matcher->region(static_cast<int64_t>(from), static_cast<int64_t>(end), status);
-    if (U_FAILURE(status))
-        throw EngineError(kErrGeneric, std::string("Wildcard search failed: ") + u_errorName(status));
-    while (matcher->find(status)) {
-        int64_t s = matcher->start64(status);
-        int64_t e = matcher->end64(status);
+            mTimeBudget, &status);
+    icu.uregex_useTransparentBounds(re, true, &status);
+    icu.uregex_useAnchoringBounds(re, false, &status);
+    icu.uregex_setRegion64(re, static_cast<int64_t>(from), static_cast<int64_t>(end), &status);
+    if (U_FAILURE(status)) searchFailed(status);
+    while (icu.uregex_findNext(re, &status)) {
+        int64_t s = icu.uregex_start64(re, 0, &status);
+        int64_t e = icu.uregex_end64(re, 0, &status);
         if (U_FAILURE(status)) break;
         if (e <= s) continue;  // a match is never empty
         Match m;
         m.start = static_cast<size_t>(s);
         m.length = static_cast<size_t>(e - s);
         for (int g = 1; g <= mGroups; ++g) {
-            int64_t gs = matcher->start64(g, status);
-            int64_t ge = matcher->end64(g, status);
+            int64_t gs = icu.uregex_start64(re, g, &status);
+            int64_t ge = icu.uregex_end64(re, g, &status);
             if (gs < 0) {
                 m.groups.emplace_back(std::u16string_view::npos, 0);
             } else {

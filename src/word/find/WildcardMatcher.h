@@ -6,11 +6,7 @@
 
 #include "word/find/Matcher.h"
 
-#include <unicode/uversion.h>
-
-U_NAMESPACE_BEGIN
-class RegexPattern;
-U_NAMESPACE_END
+struct URegularExpression;
 
 namespace tarnwick::word::find {
 
@@ -35,7 +31,11 @@ public:
                                std::u16string_view replaceText) const override;
 
 private:
-    std::unique_ptr<icu::RegexPattern> mPattern;
+    struct Close {
+        void operator()(URegularExpression* re) const;
+    };
+    // The compiled pattern; each search works on a clone of it.
+    std::unique_ptr<URegularExpression, Close> mPattern;
     std::u16string mPatternText;
     int mGroups = 0;
     int32_t mTimeLimit;
