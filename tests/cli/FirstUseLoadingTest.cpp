@@ -1,5 +1,5 @@
-// The programs load OpenSSL's libcrypto, libxlsxwriter, libgsf and ICU's
-// i18n library only when a run first needs them: an ordinary run never loads
+// The programs load OpenSSL's libcrypto, libxlsxwriter, libgsf, FreeXL,
+// libsodium and ICU's i18n library only when a run first needs them: an ordinary run never loads
 // them, an encrypted document or a wildcard row does, and a library that
 // cannot be loaded names the package to install. The dynamic loader itself
 // reports what it loaded (LD_DEBUG).
@@ -10,7 +10,9 @@
 #include "CliRunner.h"
 #include "ListRows.h"
 #include "base/IcuI18n.h"
+#include "lists/workbook/FreeXlLibrary.h"
 #include "lists/workbook/XlsxWriterLibrary.h"
+#include "project/SodiumLibrary.h"
 #include "support/Package.h"
 #include "support/TempFolder.h"
 #include "word/crypto/OfficeCrypto.h"
@@ -24,7 +26,9 @@ using testing::CliResult;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
-constexpr const char* kLibraries[] = {"libcrypto.so.3", "libxlsxwriter.so.4", "libgsf-1.so.114", kIcuI18nLibraryFile};
+constexpr const char* kLibraries[] = {"libcrypto.so.3",   "libxlsxwriter.so.4",
+                                      "libgsf-1.so.114",  workbook::kFreeXlLibraryFile,
+                                      kSodiumLibraryFile, kIcuI18nLibraryFile};
 
 // A replacing run over one document, with the loader's list of the files it loaded on standard error.
 CliResult runWithLoaderReport(const TempFolder& dir) {
@@ -83,38 +87,34 @@ TEST(FirstUseLoading, AWildcardRowLoadsIcusRegularExpressions) {
 }
 
 // A file that is missing, or that loads but is another library, leaves
-// nothing callable and a reason naming the package to install.
-TEST(FirstUseLoading, AnUnloadableLibrarySaysWhichPackageToInstall) {
+// nothing callable and a reason naming the package to install; the real one
+// loads whole.
+template <typename Functions>
+void checkLoader(LoadedLibrary<Functions> (*load)(const char*), const char* realFile, const std::string& package) {
     struct Case {
         const char* file;
         const char* reason;
     };
     for (const Case& c :
-         {Case{"libcrypto.so.0-not-installed", "could not be loaded"}, Case{"libm.so.6", "lacks the function "}}) {
-        SCOPED_TRACE(c.file);
-        const word::crypto::OpenSslLibrary ssl = word::crypto::loadOpenSslLibrary(c.file);
-        EXPECT_FALSE(ssl.loaded);
-        EXPECT_EQ(ssl.functions.EVP_MD_fetch, nullptr);
-        EXPECT_NE(ssl.error.find(c.file), std::string::npos) << ssl.error;
-        EXPECT_NE(ssl.error.find("Debian package libssl3"), std::string::npos) << ssl.error;
-        EXPECT_NE(ssl.error.find(c.reason), std::string::npos) << ssl.error;
-
-        const workbook::XlsxWriterLibrary lxw = workbook::loadXlsxWriterLibrary(c.file);
-        EXPECT_FALSE(lxw.loaded);
-        EXPECT_EQ(lxw.functions.workbook_new_opt, nullptr);
-        EXPECT_NE(lxw.error.find("Debian package libxlsxwriter4"), std::string::npos) << lxw.error;
-        EXPECT_NE(lxw.error.find(c.reason), std::string::npos) << lxw.error;
-
-        const IcuI18nLibrary icu = loadIcuI18nLibrary(c.file);
-        EXPECT_FALSE(icu.loaded);
-        EXPECT_EQ(icu.functions.uregex_open, nullptr);
-        EXPECT_NE(icu.error.find(std::string("Debian package ") + kIcuI18nPackage), std::string::npos) << icu.error;
-        EXPECT_NE(icu.error.find(c.reason), std::string::npos) << icu.error;
+         {Case{"libnothing.so.0-not-installed", "could not be loaded"}, Case{"libm.so.6", "lacks the function "}}) {
+        SCOPED_TRACE(std::string(realFile) + " as " + c.file);
+        const LoadedLibrary<Functions> library = load(c.file);
+        EXPECT_FALSE(library.loaded);
+        EXPECT_NE(library.error.find(c.file), std::string::npos) << library.error;
+        EXPECT_NE(library.error.find("Debian package " + package), std::string::npos) << library.error;
+        EXPECT_NE(library.error.find(c.reason), std::string::npos) << library.error;
     }
-    // The real ones load whole.
-    EXPECT_TRUE(word::crypto::loadOpenSslLibrary(word::crypto::kOpenSslLibraryFile).loaded);
-    EXPECT_TRUE(workbook::loadXlsxWriterLibrary(workbook::kXlsxWriterLibraryFile).loaded);
-    EXPECT_TRUE(loadIcuI18nLibrary(kIcuI18nLibraryFile).loaded);
+    EXPECT_TRUE(load(realFile).loaded) << realFile;
+}
+
+TEST(FirstUseLoading, AnUnloadableLibrarySaysWhichPackageToInstall) {
+    checkLoader(&word::crypto::loadOpenSslLibrary, word::crypto::kOpenSslLibraryFile, word::crypto::kOpenSslPackage);
+    checkLoader(&workbook::loadXlsxWriterLibrary, workbook::kXlsxWriterLibraryFile, workbook::kXlsxWriterPackage);
+    checkLoader(&workbook::loadFreeXlLibrary, workbook::kFreeXlLibraryFile, workbook::kFreeXlPackage);
+    checkLoader(&loadSodiumLibrary, kSodiumLibraryFile, kSodiumPackage);
+    checkLoader(&loadIcuI18nLibrary, kIcuI18nLibraryFile, kIcuI18nPackage);
+    // What was not loaded holds no function to call by mistake.
+    EXPECT_EQ(word::crypto::loadOpenSslLibrary("libm.so.6").functions.EVP_MD_fetch, nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "base/GsfSupport.h"
 
 #include <fcntl.h>
-#include <freexl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,19 +15,22 @@
 #include <vector>
 
 #include "base/Utf.h"
+#include "lists/workbook/FreeXlLibrary.h"
 
 namespace tarnwick::workbook {
 namespace {
 
 class FreeXlHandle {
 public:
+    explicit FreeXlHandle(const FreeXlFunctions& xl) : mXl(xl) {}
     ~FreeXlHandle() {
-        if (mHandle) freexl_close(mHandle);
+        if (mHandle) mXl.freexl_close(mHandle);
     }
     const void** out() { return &mHandle; }
     const void* get() const { return mHandle; }
 
 private:
+    const FreeXlFunctions& mXl;
     const void* mHandle = nullptr;
 };
 
@@ -235,24 +237,27 @@ void restoreFromRecords(const std::filesystem::path& path, Sheet& sheet) {
 
 std::optional<WorkbookError> readXlsInProcess(const std::filesystem::path& path, Sheet& out) {
     out = Sheet{};
-    FreeXlHandle handle;
-    if (int rc = freexl_open(path.c_str(), handle.out()); rc != FREEXL_OK) return freexlError(rc);
+    const FreeXlLibrary& library = freeXlLibrary();
+    if (!library.loaded) return WorkbookError{kErrWorkbook, library.error};
+    const FreeXlFunctions& xl = library.functions;
+    FreeXlHandle handle(xl);
+    if (int rc = xl.freexl_open(path.c_str(), handle.out()); rc != FREEXL_OK) return freexlError(rc);
 
     unsigned int info = 0;
-    if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+    if (xl.freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
         return WorkbookError{kErrWorkbook, "The workbook is protected by a password"};
-    if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
+    if (xl.freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
         return WorkbookError{kErrWorkbook, "The workbook holds no worksheet"};
-    if (int rc = freexl_select_active_worksheet(handle.get(), 0); rc != FREEXL_OK) return freexlError(rc);
+    if (int rc = xl.freexl_select_active_worksheet(handle.get(), 0); rc != FREEXL_OK) return freexlError(rc);
 
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (int rc = freexl_worksheet_dimensions(handle.get(), &rows, &columns); rc != FREEXL_OK) return freexlError(rc);
+    if (int rc = xl.freexl_worksheet_dimensions(handle.get(), &rows, &columns); rc != FREEXL_OK) return freexlError(rc);
 
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
-            if (int rc = freexl_get_cell_value(handle.get(), r, c, &value); rc != FREEXL_OK) return freexlError(rc);
+            if (int rc = xl.freexl_get_cell_value(handle.get(), r, c, &value); rc != FREEXL_OK) return freexlError(rc);
             const uint32_t row = r + 1;
             const uint32_t column = c + 1u;
             switch (value.type) {
@@ -411,6 +416,9 @@ std::optional<WorkbookError> readXls(const std::filesystem::path& path, Sheet& o
     // The corrections after FreeXL's read need libgsf; without it the cells
     // would come in wrong, so the import fails, saying what to install.
     if (ensureGsfReady() == nullptr) return WorkbookError{kErrWorkbook, gsfLibrary().error};
+    // FreeXL is loaded here, before the fork: loading a library in a child
+    // of a process with threads can deadlock on a lock another thread held.
+    if (const FreeXlLibrary& xl = freeXlLibrary(); !xl.loaded) return WorkbookError{kErrWorkbook, xl.error};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return WorkbookError{kErrOutOfMemory, "Out of memory"};
     const pid_t pid = ::fork();
