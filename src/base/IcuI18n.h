@@ -20,12 +20,9 @@
 
 namespace tarnwick {
 
-#define TARNWICK_ICU_STRINGIFY_(x) #x
-#define TARNWICK_ICU_STRINGIFY(x) TARNWICK_ICU_STRINGIFY_(x)
-
 // The library of the ICU the programs were built with (same major version).
-inline constexpr const char* kIcuI18nLibraryFile = "libicui18n.so." TARNWICK_ICU_STRINGIFY(U_ICU_VERSION_MAJOR_NUM);
-inline constexpr const char* kIcuI18nPackage = "libicu" TARNWICK_ICU_STRINGIFY(U_ICU_VERSION_MAJOR_NUM);
+inline constexpr const char* kIcuI18nLibraryFile = "libicui18n.so." TARNWICK_LIBRARY_STRINGIFY(U_ICU_VERSION_MAJOR_NUM);
+inline constexpr const char* kIcuI18nPackage = "libicu" TARNWICK_LIBRARY_STRINGIFY(U_ICU_VERSION_MAJOR_NUM);
 
 // Every function used, each a member named as the (versioned) function.
 #define TARNWICK_ICU_I18N_FUNCTIONS(X) \
@@ -47,9 +44,8 @@ inline constexpr const char* kIcuI18nPackage = "libicu" TARNWICK_ICU_STRINGIFY(U
     X(udat_close)
 
 struct IcuI18nFunctions {
-#define TARNWICK_ICU_MEMBER(name) decltype(&::name) name = nullptr;
-    TARNWICK_ICU_I18N_FUNCTIONS(TARNWICK_ICU_MEMBER)
-#undef TARNWICK_ICU_MEMBER
+    TARNWICK_ICU_I18N_FUNCTIONS(TARNWICK_LIBRARY_FUNCTION)
+    TARNWICK_LIBRARY_RESOLVER(TARNWICK_ICU_I18N_FUNCTIONS)
 };
 
 using IcuI18nLibrary = LoadedLibrary<IcuI18nFunctions>;

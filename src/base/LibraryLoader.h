@@ -75,6 +75,35 @@ private:
     std::string mMissing;
 };
 
+// A table of a library's functions from a list macro LIST(X), one X(name)
+// per function: a member per function, typed as the function and named after
+// it (after macro expansion, so ICU's versioned names), and resolveAll(),
+// which looks every one up by that name.
+//
+//   #define FOO_FUNCTIONS(X) X(foo_open) X(foo_close)
+//   struct FooFunctions {
+//       FOO_FUNCTIONS(TARNWICK_LIBRARY_FUNCTION)
+//       TARNWICK_LIBRARY_RESOLVER(FOO_FUNCTIONS)
+//   };
+#define TARNWICK_LIBRARY_STRINGIFY_(x) #x
+#define TARNWICK_LIBRARY_STRINGIFY(x) TARNWICK_LIBRARY_STRINGIFY_(x)
+#define TARNWICK_LIBRARY_FUNCTION(name) decltype(&::name) name = nullptr;
+#define TARNWICK_LIBRARY_RESOLVE_ONE(name) loader.resolve(TARNWICK_LIBRARY_STRINGIFY(name), name);
+#define TARNWICK_LIBRARY_RESOLVER(LIST)      \
+    void resolveAll(LibraryLoader& loader) { \
+        LIST(TARNWICK_LIBRARY_RESOLVE_ONE)   \
+    }
+
+// Opens file and resolves a table made with the macros above; `need` and
+// `package` make the message when it cannot (see unavailable()).
+template <typename Functions>
+LoadedLibrary<Functions> loadLibrary(const char* file, const std::string& need, const char* package) {
+    LibraryLoader loader(file);
+    Functions functions;
+    functions.resolveAll(loader);
+    return loader.result(functions, need, package);
+}
+
 // load(file), once per process and safe from any thread; the result stays
 // for the life of the process. One library per kind of Functions.
 template <typename Functions>

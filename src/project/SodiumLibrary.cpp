@@ -3,12 +3,7 @@
 namespace tarnwick {
 
 SodiumLibrary loadSodiumLibrary(const char* file) {
-    LibraryLoader loader(file);
-    SodiumFunctions f;
-#define TARNWICK_SODIUM_RESOLVE(name) loader.resolve(#name, f.name);
-    TARNWICK_SODIUM_FUNCTIONS(TARNWICK_SODIUM_RESOLVE)
-#undef TARNWICK_SODIUM_RESOLVE
-    return loader.result(f, "Passwords kept in a project need", kSodiumPackage);
+    return loadLibrary<SodiumFunctions>(file, "Passwords kept in a project need", kSodiumPackage);
 }
 
 const SodiumLibrary& sodiumLibrary() {

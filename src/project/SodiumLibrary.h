@@ -28,9 +28,8 @@ inline constexpr const char* kSodiumPackage = "libsodium23";
     X(crypto_secretbox_open_easy)
 
 struct SodiumFunctions {
-#define TARNWICK_SODIUM_MEMBER(name) decltype(&::name) name = nullptr;
-    TARNWICK_SODIUM_FUNCTIONS(TARNWICK_SODIUM_MEMBER)
-#undef TARNWICK_SODIUM_MEMBER
+    TARNWICK_SODIUM_FUNCTIONS(TARNWICK_LIBRARY_FUNCTION)
+    TARNWICK_LIBRARY_RESOLVER(TARNWICK_SODIUM_FUNCTIONS)
 };
 
 using SodiumLibrary = LoadedLibrary<SodiumFunctions>;

@@ -27,9 +27,8 @@ inline constexpr const char* kFreeXlPackage = "libfreexl1";
     X(freexl_get_cell_value)
 
 struct FreeXlFunctions {
-#define TARNWICK_FREEXL_MEMBER(name) decltype(&::name) name = nullptr;
-    TARNWICK_FREEXL_FUNCTIONS(TARNWICK_FREEXL_MEMBER)
-#undef TARNWICK_FREEXL_MEMBER
+    TARNWICK_FREEXL_FUNCTIONS(TARNWICK_LIBRARY_FUNCTION)
+    TARNWICK_LIBRARY_RESOLVER(TARNWICK_FREEXL_FUNCTIONS)
 };
 
 using FreeXlLibrary = LoadedLibrary<FreeXlFunctions>;

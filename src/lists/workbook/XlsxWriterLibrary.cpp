@@ -5,12 +5,7 @@
 namespace tarnwick::workbook {
 
 XlsxWriterLibrary loadXlsxWriterLibrary(const char* file) {
-    LibraryLoader loader(file);
-    XlsxWriterFunctions f;
-#define TARNWICK_XLSXWRITER_RESOLVE(name) loader.resolve(#name, f.name);
-    TARNWICK_XLSXWRITER_FUNCTIONS(TARNWICK_XLSXWRITER_RESOLVE)
-#undef TARNWICK_XLSXWRITER_RESOLVE
-    return loader.result(f, "Excel workbooks (.xlsx) are written with", kXlsxWriterPackage);
+    return loadLibrary<XlsxWriterFunctions>(file, "Excel workbooks (.xlsx) are written with", kXlsxWriterPackage);
 }
 
 const XlsxWriterLibrary& xlsxWriterLibrary() {

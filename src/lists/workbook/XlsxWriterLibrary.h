@@ -31,9 +31,8 @@ inline constexpr const char* kXlsxWriterPackage = "libxlsxwriter4";
     X(worksheet_write_string)
 
 struct XlsxWriterFunctions {
-#define TARNWICK_XLSXWRITER_MEMBER(name) decltype(&::name) name = nullptr;
-    TARNWICK_XLSXWRITER_FUNCTIONS(TARNWICK_XLSXWRITER_MEMBER)
-#undef TARNWICK_XLSXWRITER_MEMBER
+    TARNWICK_XLSXWRITER_FUNCTIONS(TARNWICK_LIBRARY_FUNCTION)
+    TARNWICK_LIBRARY_RESOLVER(TARNWICK_XLSXWRITER_FUNCTIONS)
 };
 
 using XlsxWriterLibrary = LoadedLibrary<XlsxWriterFunctions>;

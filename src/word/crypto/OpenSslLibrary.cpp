@@ -6,12 +6,7 @@
 namespace tarnwick::word::crypto {
 
 OpenSslLibrary loadOpenSslLibrary(const char* file) {
-    LibraryLoader loader(file);
-    OpenSslFunctions f;
-#define TARNWICK_OPENSSL_RESOLVE(name) loader.resolve(#name, f.name);
-    TARNWICK_OPENSSL_FUNCTIONS(TARNWICK_OPENSSL_RESOLVE)
-#undef TARNWICK_OPENSSL_RESOLVE
-    return loader.result(f, "Encrypted documents and workbooks need", kOpenSslPackage);
+    return loadLibrary<OpenSslFunctions>(file, "Encrypted documents and workbooks need", kOpenSslPackage);
 }
 
 const OpenSslFunctions& openSsl() {

@@ -54,9 +54,8 @@ inline constexpr const char* kOpenSslPackage = "libssl3";
     X(EVP_MD_get_size)
 
 struct OpenSslFunctions {
-#define TARNWICK_OPENSSL_MEMBER(name) decltype(&::name) name = nullptr;
-    TARNWICK_OPENSSL_FUNCTIONS(TARNWICK_OPENSSL_MEMBER)
-#undef TARNWICK_OPENSSL_MEMBER
+    TARNWICK_OPENSSL_FUNCTIONS(TARNWICK_LIBRARY_FUNCTION)
+    TARNWICK_LIBRARY_RESOLVER(TARNWICK_OPENSSL_FUNCTIONS)
 };
 
 using OpenSslLibrary = LoadedLibrary<OpenSslFunctions>;
