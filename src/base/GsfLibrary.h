@@ -6,11 +6,12 @@
 //
 //   const GsfFunctions* gsf = ensureGsfReady();  // base/GsfSupport.h
 //   if (gsf == nullptr) fail(gsfLibrary().error);
-//   GsfOutput* sink = gsf->output_memory_new();
+//   GsfOutput* sink = gsf->gsf_output_memory_new();
 //
 // The headers only describe the types and give the pointers their types;
-// nothing here may name a libgsf or GLib function outside decltype, nor use a
-// macro that calls one (the GSF_* casts and type macros, G_OBJECT, g_auto).
+// nothing may call a libgsf or GLib function by its own name outside
+// decltype, nor use a macro that calls one (the GSF_* casts and type macros,
+// G_OBJECT, g_auto).
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -43,46 +44,49 @@ struct GsfUnref {
 template <typename T>
 using GsfPtr = std::unique_ptr<T, GsfUnref>;
 
+// Every GLib, GObject and libgsf function used, each a member named as the function.
+#define TARNWICK_GSF_FUNCTIONS(X)  \
+    X(g_log_set_handler)           \
+    X(g_type_ensure)               \
+    X(g_type_check_instance_is_a)  \
+    X(g_object_unref)              \
+    X(g_error_free)                \
+    X(gsf_init)                    \
+    X(gsf_infile_get_type)         \
+    X(gsf_input_memory_get_type)   \
+    X(gsf_input_stdio_get_type)    \
+    X(gsf_infile_msole_get_type)   \
+    X(gsf_output_memory_get_type)  \
+    X(gsf_outfile_msole_get_type)  \
+    X(gsf_input_memory_new)        \
+    X(gsf_input_stdio_new)         \
+    X(gsf_input_size)              \
+    X(gsf_input_read)              \
+    X(gsf_infile_msole_new)        \
+    X(gsf_infile_num_children)     \
+    X(gsf_infile_name_by_index)    \
+    X(gsf_infile_child_by_index)   \
+    X(gsf_infile_child_by_name)    \
+    X(gsf_output_memory_new)       \
+    X(gsf_output_memory_get_bytes) \
+    X(gsf_outfile_msole_new)       \
+    X(gsf_outfile_new_child)       \
+    X(gsf_output_write)            \
+    X(gsf_output_close)            \
+    X(gsf_output_size)
+
 struct GsfFunctions {
-    // GLib and GObject
-    decltype(&g_log_set_handler) log_set_handler = nullptr;
-    decltype(&g_type_ensure) type_ensure = nullptr;
-    decltype(&g_type_check_instance_is_a) type_check_instance_is_a = nullptr;
-    decltype(&g_object_unref) object_unref = nullptr;
-    decltype(&g_error_free) error_free = nullptr;
-    // libgsf
-    decltype(&gsf_init) init = nullptr;
-    decltype(&gsf_infile_get_type) infile_get_type = nullptr;
-    decltype(&gsf_input_memory_get_type) input_memory_get_type = nullptr;
-    decltype(&gsf_input_stdio_get_type) input_stdio_get_type = nullptr;
-    decltype(&gsf_infile_msole_get_type) infile_msole_get_type = nullptr;
-    decltype(&gsf_output_memory_get_type) output_memory_get_type = nullptr;
-    decltype(&gsf_outfile_msole_get_type) outfile_msole_get_type = nullptr;
-    decltype(&gsf_input_memory_new) input_memory_new = nullptr;
-    decltype(&gsf_input_stdio_new) input_stdio_new = nullptr;
-    decltype(&gsf_input_size) input_size = nullptr;
-    decltype(&gsf_input_read) input_read = nullptr;
-    decltype(&gsf_infile_msole_new) infile_msole_new = nullptr;
-    decltype(&gsf_infile_num_children) infile_num_children = nullptr;
-    decltype(&gsf_infile_name_by_index) infile_name_by_index = nullptr;
-    decltype(&gsf_infile_child_by_index) infile_child_by_index = nullptr;
-    decltype(&gsf_infile_child_by_name) infile_child_by_name = nullptr;
-    decltype(&gsf_output_memory_new) output_memory_new = nullptr;
-    decltype(&gsf_output_memory_get_bytes) output_memory_get_bytes = nullptr;
-    decltype(&gsf_outfile_msole_new) outfile_msole_new = nullptr;
-    decltype(&gsf_outfile_new_child) outfile_new_child = nullptr;
-    decltype(&gsf_output_write) output_write = nullptr;
-    decltype(&gsf_output_close) output_close = nullptr;
-    decltype(&gsf_output_size) output_size = nullptr;
+    TARNWICK_GSF_FUNCTIONS(TARNWICK_LIBRARY_FUNCTION)
+    TARNWICK_LIBRARY_RESOLVER(TARNWICK_GSF_FUNCTIONS)
 
     // An object this code holds one reference to.
     template <typename T>
     GsfPtr<T> own(T* object) const {
-        return GsfPtr<T>(object, GsfUnref{object_unref});
+        return GsfPtr<T>(object, GsfUnref{g_object_unref});
     }
     // What GSF_IS_INFILE asks, through the loaded library.
     bool isInfile(GsfInput* input) const {
-        return type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(input), infile_get_type()) != FALSE;
+        return g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(input), gsf_infile_get_type()) != FALSE;
     }
 };
 

@@ -35,14 +35,14 @@ const GsfFunctions* ensureGsfReady() {
         // files), and some of its modules under none (nullptr).
         for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:open_pkg", "libgsf:tar", "libgsf:zip",
                                    "GLib-GObject", (const char*)nullptr})
-            gsf.log_set_handler(domain, levels, logToErrorLog, nullptr);
-        gsf.init();
-        gsf.type_ensure(gsf.input_memory_get_type());
-        gsf.type_ensure(gsf.input_stdio_get_type());
-        gsf.type_ensure(gsf.infile_get_type());
-        gsf.type_ensure(gsf.infile_msole_get_type());
-        gsf.type_ensure(gsf.output_memory_get_type());
-        gsf.type_ensure(gsf.outfile_msole_get_type());
+            gsf.g_log_set_handler(domain, levels, logToErrorLog, nullptr);
+        gsf.gsf_init();
+        gsf.g_type_ensure(gsf.gsf_input_memory_get_type());
+        gsf.g_type_ensure(gsf.gsf_input_stdio_get_type());
+        gsf.g_type_ensure(gsf.gsf_infile_get_type());
+        gsf.g_type_ensure(gsf.gsf_infile_msole_get_type());
+        gsf.g_type_ensure(gsf.gsf_output_memory_get_type());
+        gsf.g_type_ensure(gsf.gsf_outfile_msole_get_type());
     });
     return &gsf;
 }

@@ -50,8 +50,9 @@ struct ParallelRunHooks {
 
 // The workers stop taking documents once gCancelRun is set; the documents in
 // hand are finished and reported. The renames of the run's saves are made
-// durable together when it ends, however it ends (see DeferredFolderSync). app is only read. messages may be asked
-// from several workers; they are asked one at a time.
+// durable together when it ends, however it ends (see DeferredFolderSync).
+// app is only read. messages may be asked from several workers; they are
+// asked one at a time.
 ParallelRunResult runParallel(const Application& app, const Entries& rows, const ParallelRunOptions& options,
                               Messages& messages, const ParallelRunHooks& hooks);
 

@@ -87,7 +87,7 @@ private:
     bool mMatchWildcards = false;
     bool mMatchSoundsLike = false;
     bool mMatchAllWordForms = false;
-    // Shared with the other finds of the document that use the same text and options.
+    // Shared with the thread's other finds that use the same text and options (MatcherCache.h).
     std::shared_ptr<Matcher> mMatcher;
     // The last hit (so the next call searches on after it while the story is unchanged).
     bool mHasLast = false;

@@ -47,7 +47,7 @@ TEST(GsfSupport, AnUnloadableLibrarySaysWhichPackageToInstall) {
         SCOPED_TRACE(c.file);
         const GsfLibrary lib = loadGsfLibrary(c.file);
         EXPECT_FALSE(lib.loaded);
-        EXPECT_EQ(lib.functions.output_memory_new, nullptr);
+        EXPECT_EQ(lib.functions.gsf_output_memory_new, nullptr);
         EXPECT_NE(lib.error.find(c.file), std::string::npos) << lib.error;
         EXPECT_NE(lib.error.find("Debian package libgsf-1-114"), std::string::npos) << lib.error;
         EXPECT_NE(lib.error.find(c.reason), std::string::npos) << lib.error;

@@ -54,17 +54,17 @@ std::vector<uint8_t> workbookStream(const std::filesystem::path& path) {
     const GsfFunctions* loaded = ensureGsfReady();
     if (loaded == nullptr) return {};
     const GsfFunctions& gsf = *loaded;
-    GsfPtr<GsfInput> input = gsf.own(gsf.input_stdio_new(path.c_str(), nullptr));
+    GsfPtr<GsfInput> input = gsf.own(gsf.gsf_input_stdio_new(path.c_str(), nullptr));
     if (!input) return {};
-    GsfPtr<GsfInfile> ole = gsf.own(gsf.infile_msole_new(input.get(), nullptr));
+    GsfPtr<GsfInfile> ole = gsf.own(gsf.gsf_infile_msole_new(input.get(), nullptr));
     if (!ole) return {};
-    GsfPtr<GsfInput> stream = gsf.own(gsf.infile_child_by_name(ole.get(), "Workbook"));
-    if (!stream) stream.reset(gsf.infile_child_by_name(ole.get(), "Book"));
+    GsfPtr<GsfInput> stream = gsf.own(gsf.gsf_infile_child_by_name(ole.get(), "Workbook"));
+    if (!stream) stream.reset(gsf.gsf_infile_child_by_name(ole.get(), "Book"));
     if (!stream) return {};
-    const gsf_off_t size = gsf.input_size(stream.get());
+    const gsf_off_t size = gsf.gsf_input_size(stream.get());
     if (size <= 0 || size > kMaxStream) return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!gsf.input_read(stream.get(), bytes.size(), bytes.data())) return {};
+    if (!gsf.gsf_input_read(stream.get(), bytes.size(), bytes.data())) return {};
     return bytes;
 }
 

@@ -414,21 +414,21 @@ std::optional<WorkbookError> encodeXls(const Sheet& sheet, std::vector<uint8_t>&
     const GsfFunctions* loaded = ensureGsfReady();
     if (loaded == nullptr) return WorkbookError{kErrWorkbook, gsfLibrary().error};
     const GsfFunctions& gsf = *loaded;
-    GsfPtr<GsfOutput> sink = gsf.own(gsf.output_memory_new());
-    GsfPtr<GsfOutfile> ole = gsf.own(gsf.outfile_msole_new(sink.get()));
+    GsfPtr<GsfOutput> sink = gsf.own(gsf.gsf_output_memory_new());
+    GsfPtr<GsfOutfile> ole = gsf.own(gsf.gsf_outfile_msole_new(sink.get()));
     bool ok = ole != nullptr;
     if (ok) {
-        GsfPtr<GsfOutput> child = gsf.own(gsf.outfile_new_child(ole.get(), "Workbook", FALSE));
-        ok = child != nullptr && gsf.output_write(child.get(), stream.size(), stream.data()) &&
-             gsf.output_close(child.get());
+        GsfPtr<GsfOutput> child = gsf.own(gsf.gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
+        ok = child != nullptr && gsf.gsf_output_write(child.get(), stream.size(), stream.data()) &&
+             gsf.gsf_output_close(child.get());
         child.reset();
-        ok = gsf.output_close(reinterpret_cast<GsfOutput*>(ole.get())) && ok;
+        ok = gsf.gsf_output_close(reinterpret_cast<GsfOutput*>(ole.get())) && ok;
         ole.reset();
     }
     if (ok) {
         // The sink was made as a memory output; closing the compound file closed it.
-        const guint8* bytes = gsf.output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink.get()));
-        const auto size = static_cast<size_t>(gsf.output_size(sink.get()));
+        const guint8* bytes = gsf.gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink.get()));
+        const auto size = static_cast<size_t>(gsf.gsf_output_size(sink.get()));
         file.assign(bytes, bytes + size);
     }
     if (!ok) return WorkbookError{kErrWorkbook, "The workbook container could not be built"};

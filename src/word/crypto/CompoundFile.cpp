@@ -21,21 +21,21 @@ constexpr int kMaxDepth = 16;
 void readStorage(const GsfFunctions& gsf, GsfInfile* storage, std::vector<std::string>& path, std::size_t totalSize,
                  int depth, std::vector<CompoundEntry>& out) {
     if (depth > kMaxDepth) damaged("its storages are nested too deeply");
-    int count = gsf.infile_num_children(storage);
+    int count = gsf.gsf_infile_num_children(storage);
     for (int i = 0; i < count; ++i) {
-        const char* name = gsf.infile_name_by_index(storage, i);
-        GsfPtr<GsfInput> child = gsf.own(gsf.infile_child_by_index(storage, i));
+        const char* name = gsf.gsf_infile_name_by_index(storage, i);
+        GsfPtr<GsfInput> child = gsf.own(gsf.gsf_infile_child_by_index(storage, i));
         if (child == nullptr || name == nullptr) damaged("an entry of its directory cannot be read");
         path.emplace_back(name);
         CompoundEntry entry;
         entry.path = path;
         auto* childStorage = gsf.isInfile(child.get()) ? reinterpret_cast<GsfInfile*>(child.get()) : nullptr;
-        if (childStorage != nullptr && gsf.infile_num_children(childStorage) >= 0) {
+        if (childStorage != nullptr && gsf.gsf_infile_num_children(childStorage) >= 0) {
             entry.storage = true;
             out.push_back(std::move(entry));
             readStorage(gsf, childStorage, path, totalSize, depth + 1, out);
         } else {
-            gsf_off_t size = gsf.input_size(child.get());
+            gsf_off_t size = gsf.gsf_input_size(child.get());
             // A stream cannot hold more than the whole file; a larger size is
             // a damaged directory, not a reason to allocate it.
             if (size < 0 || static_cast<std::size_t>(size) > totalSize) damaged("a stream's size is out of range");
@@ -43,7 +43,8 @@ void readStorage(const GsfFunctions& gsf, GsfInfile* storage, std::vector<std::s
             std::size_t done = 0;
             while (done < entry.data.size()) {
                 std::size_t chunk = std::min<std::size_t>(entry.data.size() - done, 1 << 20);
-                if (gsf.input_read(child.get(), chunk, reinterpret_cast<guint8*>(entry.data.data() + done)) == nullptr)
+                if (gsf.gsf_input_read(child.get(), chunk, reinterpret_cast<guint8*>(entry.data.data() + done)) ==
+                    nullptr)
                     damaged("a stream is cut short");
                 done += chunk;
             }
@@ -59,12 +60,12 @@ std::vector<CompoundEntry> CompoundFile::read(std::string_view bytes) {
     const GsfFunctions* loaded = ensureGsfReady();
     if (loaded == nullptr) throw EngineError(kErrOpenFailed, gsfLibrary().error);
     const GsfFunctions& gsf = *loaded;
-    GsfPtr<GsfInput> input = gsf.own(gsf.input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
-                                                          static_cast<gsf_off_t>(bytes.size()), FALSE));
+    GsfPtr<GsfInput> input = gsf.own(gsf.gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
+                                                              static_cast<gsf_off_t>(bytes.size()), FALSE));
     if (input == nullptr) damaged("it cannot be read");
     GError* error = nullptr;
-    GsfPtr<GsfInfile> root = gsf.own(gsf.infile_msole_new(input.get(), &error));
-    if (error != nullptr) gsf.error_free(error);
+    GsfPtr<GsfInfile> root = gsf.own(gsf.gsf_infile_msole_new(input.get(), &error));
+    if (error != nullptr) gsf.g_error_free(error);
     if (root == nullptr) damaged("it is not a valid compound file");
     std::vector<CompoundEntry> entries;
     std::vector<std::string> path;
@@ -79,9 +80,9 @@ std::string CompoundFile::write(const std::vector<CompoundEntry>& entries) {
     const GsfFunctions* loaded = ensureGsfReady();
     if (loaded == nullptr) throw EngineError(kErrSaveFailed, gsfLibrary().error);
     const GsfFunctions& gsf = *loaded;
-    GsfPtr<GsfOutput> sink = gsf.own(gsf.output_memory_new());
+    GsfPtr<GsfOutput> sink = gsf.own(gsf.gsf_output_memory_new());
     if (sink == nullptr) failed("no memory output");
-    GsfPtr<GsfOutfile> root = gsf.own(gsf.outfile_msole_new(sink.get()));
+    GsfPtr<GsfOutfile> root = gsf.own(gsf.gsf_outfile_msole_new(sink.get()));
     if (root == nullptr) failed("no compound file");
 
     // Storages stay open until all their children are written; streams are
@@ -96,7 +97,7 @@ std::string CompoundFile::write(const std::vector<CompoundEntry>& entries) {
             if (it == storages.end()) {
                 // A child made as a storage is an outfile.
                 GsfPtr<GsfOutfile> created =
-                    gsf.own(reinterpret_cast<GsfOutfile*>(gsf.outfile_new_child(parent, name.c_str(), TRUE)));
+                    gsf.own(reinterpret_cast<GsfOutfile*>(gsf.gsf_outfile_new_child(parent, name.c_str(), TRUE)));
                 if (created == nullptr) failed("a storage");
                 it = storages.emplace(prefix, std::move(created)).first;
             }
@@ -112,12 +113,12 @@ std::string CompoundFile::write(const std::vector<CompoundEntry>& entries) {
         }
         std::vector<std::string> parentPath(entry.path.begin(), entry.path.end() - 1);
         GsfOutfile* parent = storageFor(parentPath);
-        GsfPtr<GsfOutput> stream = gsf.own(gsf.outfile_new_child(parent, entry.path.back().c_str(), FALSE));
+        GsfPtr<GsfOutput> stream = gsf.own(gsf.gsf_outfile_new_child(parent, entry.path.back().c_str(), FALSE));
         if (stream == nullptr) failed("a stream");
         if (!entry.data.empty() &&
-            !gsf.output_write(stream.get(), entry.data.size(), reinterpret_cast<const guint8*>(entry.data.data())))
+            !gsf.gsf_output_write(stream.get(), entry.data.size(), reinterpret_cast<const guint8*>(entry.data.data())))
             failed("a stream's data");
-        if (!gsf.output_close(stream.get())) failed("a stream's end");
+        if (!gsf.gsf_output_close(stream.get())) failed("a stream's end");
     }
     // Deepest storages first: a storage is complete only after its children.
     std::vector<std::pair<std::vector<std::string>, GsfOutfile*>> order;
@@ -125,13 +126,13 @@ std::string CompoundFile::write(const std::vector<CompoundEntry>& entries) {
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (auto& [p, s] : order)
-        if (!gsf.output_close(reinterpret_cast<GsfOutput*>(s))) failed("a storage's end");
+        if (!gsf.gsf_output_close(reinterpret_cast<GsfOutput*>(s))) failed("a storage's end");
     // Closing the compound file writes its directory and closes the sink;
     // the memory sink keeps its bytes after closing.
-    if (!gsf.output_close(reinterpret_cast<GsfOutput*>(root.get()))) failed("the directory");
+    if (!gsf.gsf_output_close(reinterpret_cast<GsfOutput*>(root.get()))) failed("the directory");
     // The sink was made as a memory output.
-    const guint8* data = gsf.output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink.get()));
-    gsf_off_t size = gsf.output_size(sink.get());
+    const guint8* data = gsf.gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink.get()));
+    gsf_off_t size = gsf.gsf_output_size(sink.get());
     if (data == nullptr || size <= 0) failed("no bytes were produced");
     return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
 }

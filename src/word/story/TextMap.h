@@ -90,8 +90,7 @@ bool rebuildBlocks(TextMap& map, pugi::xml_node root, StoryKind kind,
                    const std::vector<std::pair<size_t, size_t>>& ranges);
 
 // One replacement inside the text of one segment: [start, end) of the story
-// becomes `length` characters, and the segment (index) grows or shrinks by the
-// difference.
+// becomes `text`, and the segment (index) grows or shrinks by the difference.
 struct TextSplice {
     size_t segment;
     uint32_t start, end;
