@@ -35,6 +35,18 @@ private:
         mErr << "tarnwick-cli: " << message << "\n";
         return kExitNotStarted;
     }
+    // Streamed as it is made; runCli checks that it all arrived.
+    void writeReport(const RunReport& report, bool json) {
+        const RunReport::Sink write = [this](std::string_view piece) {
+            mOut.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        };
+        if (json) {
+            report.writeJson(write);
+        } else {
+            report.writeText(write);
+        }
+        mOut.flush();
+    }
     // The options that override the project's settings; false with a message
     // when one cannot be applied.
     bool applyOptions(const CliOptions& o, clsProjectWord& project, std::string& error) const;
@@ -181,7 +193,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     Progress progress(mErr, !o.noProgress && &mErr == &std::cerr && isatty(STDERR_FILENO) == 1);
     runBatch(app, rows, batch, messages, progress, stopRequested(), report);
 
-    mOut << (o.json ? report.json() : report.text()) << std::flush;
+    writeReport(report, o.json);
     if (report.interrupted) mErr << "tarnwick-cli: interrupted; stopped after the documents in hand\n";
     return (report.anyFailed() || report.interrupted) ? kExitSomeFailed : kExitDone;
 }
@@ -195,7 +207,7 @@ int Command::merge(const CliOptions& o) {
     std::string error;
     const auto report = mergeReports(o.mergeReports, pathList ? &*pathList : nullptr, error);
     if (!report) return startFailure(error);
-    mOut << (o.json ? report->json() : report->text()) << std::flush;
+    writeReport(*report, o.json);
     return report->anyFailed() ? kExitSomeFailed : kExitDone;
 }
 

@@ -15,6 +15,40 @@ std::string utf8(std::u16string_view s) {
     return text::toUtf8(s);
 }
 
+// Gathers a report's pieces and hands them on a few kilobytes at a time,
+// always through the same buffer.
+class ChunkedOutput {
+public:
+    explicit ChunkedOutput(const RunReport::Sink& write) : mWrite(write) { mBuffer.reserve(kChunk + 1024); }
+    ChunkedOutput& operator+=(std::string_view piece) {
+        mBuffer += piece;
+        if (mBuffer.size() >= kChunk) flush();
+        return *this;
+    }
+    ChunkedOutput& operator+=(char c) { return *this += std::string_view(&c, 1); }
+    template <typename Number>
+    void number(Number n) {
+        char digits[24];
+        *this += std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    }
+    void flush() {
+        if (mBuffer.empty()) return;
+        mWrite(mBuffer);
+        mBuffer.clear();
+    }
+
+private:
+    static constexpr size_t kChunk = 16 * 1024;
+    const RunReport::Sink& mWrite;
+    std::string mBuffer;
+};
+
+std::string whole(void (RunReport::*write)(const RunReport::Sink&) const, const RunReport& report) {
+    std::string out;
+    (report.*write)([&out](std::string_view piece) { out += piece; });
+    return out;
+}
+
 }  // namespace
 
 void RunReport::add(const ReportEvent& event) {
@@ -61,60 +95,81 @@ bool RunReport::anyFailed() const {
     return false;
 }
 
-std::string RunReport::text() const {
-    std::string out;
+void RunReport::writeText(const Sink& write) const {
+    ChunkedOutput out(write);
     for (const auto& d : mDocuments) {
         if (d.failed || !d.changed) continue;
-        out += utf8(d.path) + " - At least 1 occurrence(s) found \n";
+        out += utf8(d.path);
+        out += " - At least 1 occurrence(s) found \n";
         for (const auto& [row, c] : d.counts) {
-            for (const PlaceLine& line : placeLinesOf(c))
-                out += "\t" + utf8(findOf(row)) + utf8(line.label) + std::to_string(line.count) + "\n";
+            const std::string find = utf8(findOf(row));
+            for (const PlaceLine& line : placeLinesOf(c)) {
+                out += '\t';
+                out += find;
+                out += utf8(line.label);
+                out.number(line.count);
+                out += '\n';
+            }
         }
     }
     for (const auto& d : mDocuments) {
-        if (!d.failed && !d.changed) out += utf8(d.path) + " - No occurrence(s) found \n";
+        if (d.failed || d.changed) continue;
+        out += utf8(d.path);
+        out += " - No occurrence(s) found \n";
     }
     bool header = false;
     for (const auto& d : mDocuments) {
         if (!d.failed) continue;
         if (!header) out += "Failed documents:\n";
         header = true;
-        out += utf8(d.path) + " - " + utf8(d.reason.empty() ? u"not processed" : d.reason) + "\n";
+        out += utf8(d.path);
+        out += " - ";
+        out += utf8(d.reason.empty() ? u"not processed" : d.reason);
+        out += '\n';
     }
-    out += "Documents: " + std::to_string(totalFiles) + ", processed: " + std::to_string(processedCount) +
-           (searchOnly ? ", with occurrences: " : ", changed: ") + std::to_string(changedFileCount()) +
-           ", occurrences: " + std::to_string(changeCount()) + (interrupted ? " (interrupted)" : "") + "\n";
-    return out;
+    out += "Documents: ";
+    out.number(totalFiles);
+    out += ", processed: ";
+    out.number(processedCount);
+    out += searchOnly ? ", with occurrences: " : ", changed: ";
+    out.number(changedFileCount());
+    out += ", occurrences: ";
+    out.number(changeCount());
+    out += interrupted ? " (interrupted)\n" : "\n";
+    out.flush();
+}
+
+std::string RunReport::text() const {
+    return whole(&RunReport::writeText, *this);
+}
+
+std::string RunReport::json() const {
+    return whole(&RunReport::writeJson, *this);
 }
 
 std::string jsonString(std::u16string_view text) {
     return jsonQuoted(utf8(text));
 }
 
-std::string RunReport::json() const {
+void RunReport::writeJson(const Sink& write) const {
     // Written after the workers have ended, so the whole of it adds to the
-    // run: pieces are appended in place, and each row's find text is quoted
-    // once rather than on every line that names it.
+    // run: each row's find text is quoted once rather than on every line
+    // that names it.
     std::vector<std::string> finds;
     finds.reserve(mFind.size());
     for (const auto& find : mFind) finds.push_back(jsonString(find));
     const std::string noFind = jsonString(u"");
-    std::string out;
-    out.reserve(256 + mDocuments.size() * 200);
-    auto number = [&out](auto n) {
-        char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-    };
+    ChunkedOutput out(write);
     out += "{\"mode\": ";
     out += searchOnly ? "\"search\"" : "\"replace\"";
     out += ", \"totalFiles\": ";
-    number(totalFiles);
+    out.number(totalFiles);
     out += ", \"processedCount\": ";
-    number(processedCount);
+    out.number(processedCount);
     out += ", \"changedFileCount\": ";
-    number(changedFileCount());
+    out.number(changedFileCount());
     out += ", \"changeCount\": ";
-    number(changeCount());
+    out.number(changeCount());
     out += ", \"documents\": [";
     bool firstDoc = true;
     for (const auto& d : mDocuments) {
@@ -137,13 +192,13 @@ std::string RunReport::json() const {
                     if (!firstLine) out += ", ";
                     firstLine = false;
                     out += "{\"row\": ";
-                    number(row + 1);
+                    out.number(row + 1);
                     out += ", \"find\": ";
                     out += row < finds.size() ? finds[row] : noFind;
                     out += ", \"place\": \"";
                     out += place.jsonName;
                     out += "\", \"count\": ";
-                    number(c.*place.member);
+                    out.number(c.*place.member);
                     out += '}';
                 }
             }
@@ -151,7 +206,7 @@ std::string RunReport::json() const {
         out += "]}";
     }
     out += "]}\n";
-    return out;
+    out.flush();
 }
 
 }  // namespace tarnwick::cli

@@ -3,7 +3,9 @@
 // the way the processing window files it (failed, with occurrences, without),
 // then written as text or as JSON.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +38,14 @@ public:
     int64_t changeCount() const;
     bool anyFailed() const;
 
+    // The report in pieces of a few kilobytes, in order, handed to `write`:
+    // written out as it is made, a report of many documents never stands
+    // whole in memory (at the end of a run its new pages would be faulted
+    // in one by one while every worker is done).
+    using Sink = std::function<void(std::string_view)>;
+    void writeText(const Sink& write) const;
+    void writeJson(const Sink& write) const;
+    // The same, whole.
     std::string text() const;
     std::string json() const;
 

@@ -4,9 +4,6 @@
 
 #include <array>
 #include <iterator>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace tarnwick::word::find {
 
@@ -19,42 +16,34 @@ bool isLow(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-struct FoldData {
-    std::array<char16_t, 0x10000> table;  // every BMP unit's simple folding
-    std::vector<char16_t> changing;       // the units that fold to another, ascending
+struct FoldPair {
+    char16_t unit;
+    char16_t folded;
 };
 
-// Blocks of scripts without case (CJK ideographs, Yi, Hangul syllables), the
-// surrogates and the private use area: no unit in them folds, and skipping
-// them spares three quarters of the lookups, once the largest cost of a
-// one-document run. A test compares the whole table with ICU.
-constexpr std::pair<char32_t, char32_t> kCaselessBlocks[] = {{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA48F},
-                                                             {0xAC00, 0xD7A3}, {0xD800, 0xDFFF}, {0xE000, 0xF8FF}};
+// Every BMP unit that simple case folding maps to another BMP unit,
+// ascending; every other unit folds to itself. Taken from ICU when the
+// program is built (tools/make_fold_table); a test compares the table with
+// ICU at run time, unit by unit.
+constexpr FoldPair kFoldPairs[] = {
+#include "FoldPairs.inc"
+};
 
-const FoldData& foldData() {
-    // Built once per process; function-local statics are initialised thread-safely.
-    static const std::unique_ptr<FoldData> data = [] {
-        auto d = std::make_unique<FoldData>();
-        for (char32_t c = 0; c < 0x10000; ++c) d->table[c] = static_cast<char16_t>(c);
-        const auto* skip = std::begin(kCaselessBlocks);
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            if (skip != std::end(kCaselessBlocks) && c == skip->first) {
-                c = skip++->second;
-                continue;
-            }
-            const auto f = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
-            if (f == c || f >= 0x10000) continue;
-            d->table[c] = static_cast<char16_t>(f);
-            d->changing.push_back(static_cast<char16_t>(c));
-        }
-        return d;
-    }();
-    return *data;
-}
+// Constant data: no table to build, and its pages are read from the program
+// file as the text touches them, where a table built at run time cost a
+// one-document run a sixth of its instructions and 32 page faults.
+constexpr std::array<char16_t, 0x10000> kFoldTable = [] {
+    std::array<char16_t, 0x10000> table{};
+    for (size_t unit = 0; unit < table.size(); ++unit) table[unit] = static_cast<char16_t>(unit);
+    for (const FoldPair& pair : kFoldPairs) table[pair.unit] = pair.folded;
+    return table;
+}();
 
-const std::array<char16_t, 0x10000>& foldTable() {
-    return foldData().table;
-}
+constexpr std::array<char16_t, std::size(kFoldPairs)> kUnitsThatFold = [] {
+    std::array<char16_t, std::size(kFoldPairs)> units{};
+    for (size_t i = 0; i < units.size(); ++i) units[i] = kFoldPairs[i].unit;
+    return units;
+}();
 
 }  // namespace
 
@@ -83,20 +72,20 @@ char32_t codePointBefore(std::u16string_view text, size_t pos, size_t& len) {
 }
 
 char32_t foldCase(char32_t c) {
-    if (c < 0x10000) return foldTable()[c];
+    if (c < 0x10000) return kFoldTable[c];
     return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }
 
 char16_t foldUnit(char16_t c) {
-    return foldTable()[c];
+    return kFoldTable[c];
 }
 
 const char16_t* foldUnitTable() {
-    return foldTable().data();
+    return kFoldTable.data();
 }
 
-const std::vector<char16_t>& unitsThatFold() {
-    return foldData().changing;
+std::u16string_view unitsThatFold() {
+    return {kUnitsThatFold.data(), kUnitsThatFold.size()};
 }
 
 std::u16string foldText(std::u16string_view text) {

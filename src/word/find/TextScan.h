@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarnwick::word::find {
 
@@ -24,7 +23,7 @@ char16_t foldUnit(char16_t c);
 const char16_t* foldUnitTable();
 // The BMP units the table folds to another unit, ascending: every other unit
 // folds to itself.
-const std::vector<char16_t>& unitsThatFold();
+std::u16string_view unitsThatFold();
 std::u16string foldText(std::u16string_view text);
 
 // Words are made of letters, combining marks and digits; spaces, hyphens,

@@ -193,11 +193,11 @@ TEST(CaseFolding, SimpleFoldingKeepsUtf16Length) {
     }
 }
 
-// The folding table is built from the characters ICU says change when
-// case-folded; it must equal asking ICU for every unit.
+// The folding table is compiled from ICU's folding when the program is
+// built; it must equal asking the ICU the program runs with, unit by unit.
 TEST(CaseFolding, TheTableFoldsEveryUnitAsIcuDoes) {
     const char16_t* table = find::foldUnitTable();
-    std::vector<char16_t> changing;
+    std::u16string changing;
     for (char32_t c = 0; c < 0x10000; ++c) {
         const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
         const auto icu = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
@@ -205,7 +205,7 @@ TEST(CaseFolding, TheTableFoldsEveryUnitAsIcuDoes) {
         ASSERT_EQ(table[c], expected) << std::hex << static_cast<unsigned>(c);
         if (expected != c) changing.push_back(static_cast<char16_t>(c));
     }
-    EXPECT_EQ(find::unitsThatFold(), changing);
+    EXPECT_EQ(std::u16string(find::unitsThatFold()), changing);
     EXPECT_GT(changing.size(), 1000u);
 }
 
