@@ -22,6 +22,16 @@ std::u16string foldCase(std::u16string_view s) {
 }
 
 bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    // ASCII folds to ASCII and nothing else folds to it, so two ASCII texts
+    // (file extensions, list headers) need no trip through ICU.
+    const auto ascii = [](std::u16string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+    }
     UErrorCode status = U_ZERO_ERROR;
     const int32_t order = u_strCaseCompare(reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
                                            reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size()),

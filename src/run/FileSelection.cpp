@@ -1,9 +1,11 @@
 #include "run/FileSelection.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -25,22 +27,35 @@ RoutineLog moduleLog(const char* routine) {
     return RoutineLog(routine, Origin::Module, "modTarnwick");
 }
 
-std::vector<std::u16string> splitAt(std::u16string_view text, std::u16string_view separator) {
-    std::vector<std::u16string> pieces;
-    size_t from = 0;
-    for (;;) {
-        size_t at = text.find(separator, from);
-        if (at == std::u16string_view::npos) {
-            pieces.emplace_back(text.substr(from));
-            return pieces;
-        }
-        pieces.emplace_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-}
-
 void removeAll(std::u16string& s, std::u16string_view what) {
     for (size_t at = s.find(what); at != std::u16string::npos; at = s.find(what, at)) s.erase(at, what.size());
+}
+
+enum class EntryKind { File, Folder, Other, Skipped };
+
+// What a folder entry counts as. Its type comes with the listing where the
+// file system gives it, so a folder of documents costs no call per file. A
+// link is followed to what it names; a link to a folder is skipped (never
+// walked), and a dangling link is one of the other entries.
+EntryKind kindOf(int folder, const dirent& entry) {
+    unsigned char type = entry.d_type;
+    struct stat st {};
+    if (type == DT_UNKNOWN) {
+        if (fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Skipped;  // gone meanwhile
+        if (S_ISLNK(st.st_mode))
+            type = DT_LNK;
+        else if (S_ISDIR(st.st_mode))
+            type = DT_DIR;
+        else if (S_ISREG(st.st_mode))
+            type = DT_REG;
+    }
+    if (type == DT_DIR) return EntryKind::Folder;
+    if (type == DT_LNK) {
+        if (fstatat(folder, entry.d_name, &st, 0) != 0) return EntryKind::Other;
+        if (S_ISDIR(st.st_mode)) return EntryKind::Skipped;
+        return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+    }
+    return type == DT_REG ? EntryKind::File : EntryKind::Other;
 }
 
 }  // namespace
@@ -61,20 +76,38 @@ std::u16string GetFileExts(const std::u16string& vPath) {
 }
 
 bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern) {
+    // Asked for every file of a walk: the pattern's pieces are looked at in
+    // place rather than split into new strings each time.
     auto log = moduleLog("CheckFileExt");
     try {
         log.step(10);
-        const std::u16string ext = GetFileExts(vPath);
+        const std::u16string_view path = vPath;
+        const size_t slash = path.rfind(u'/');
+        const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+        const size_t dot = name.rfind(u'.');
+        const std::u16string_view ext = dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot + 1);
         log.step(20);
-        const auto pieces = splitAt(vPattern, vPattern.find(u';') != std::u16string::npos ? u";" : u"*.");
+        const std::u16string_view pattern = vPattern;
+        const std::u16string_view separator = pattern.find(u';') != std::u16string_view::npos ? u";" : u"*.";
         log.step(30);
-        bool found = false;
-        for (std::u16string piece : pieces) {
-            if (piece.empty()) continue;
-            removeAll(piece, u"*.");
-            if (text::equalsIgnoringCase(piece, ext)) found = true;
+        for (size_t from = 0;;) {
+            const size_t at = pattern.find(separator, from);
+            const std::u16string_view piece =
+                pattern.substr(from, at == std::u16string_view::npos ? std::u16string_view::npos : at - from);
+            if (!piece.empty()) {
+                // The piece without its "*." marks; most often one at its start.
+                std::u16string_view bare = piece.starts_with(u"*.") ? piece.substr(2) : piece;
+                std::u16string stripped;
+                if (bare.find(u"*.") != std::u16string_view::npos) {
+                    stripped = bare;
+                    removeAll(stripped, u"*.");
+                    bare = stripped;
+                }
+                if (text::equalsIgnoringCase(bare, ext)) return true;
+            }
+            if (at == std::u16string_view::npos) return false;
+            from = at + separator.size();
         }
-        return found;
     } catch (const std::exception& e) {
         log.fail(e);
         return false;
@@ -114,37 +147,61 @@ std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vL
 }
 
 FolderListing listFolder(const std::u16string& vFolder) {
-    FolderListing listing;
-    std::vector<fs::path> files, folders, other;
-    for (const fs::directory_entry& entry : fs::directory_iterator(toPath(vFolder))) {
-        // The entry's type comes with the listing where the file system gives
-        // it, so a folder of documents costs no call per file; a link is
-        // followed to what it names, and a link to a folder is not walked.
-        std::error_code ec;
-        const bool link = entry.is_symlink(ec);
-        if (ec) continue;
-        if (!link && entry.is_directory(ec)) {
-            folders.push_back(entry.path());
-            continue;
-        }
-        bool regular = false;
-        if (link) {
-            // A dangling link is neither and goes with the other entries.
-            const fs::file_type target = entry.status(ec).type();
-            if (target == fs::file_type::directory) continue;
-            regular = target == fs::file_type::regular;
-        } else {
-            regular = entry.is_regular_file(ec);
-            if (ec) continue;
-        }
-        (regular ? files : other).push_back(entry.path());
+    // Read with the system's own calls: the standard library's directory
+    // iterator builds and parses a whole path object for every entry, and
+    // its sort compares paths element by element, most of a walk's time. The
+    // names of one folder sort the same way as their paths would.
+    const std::string folder = textToNativeBytes(vFolder);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        const std::error_code error(errno, std::generic_category());
+        throw fs::filesystem_error("directory iterator cannot open directory", toPath(vFolder), error);
     }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
-    std::sort(other.begin(), other.end());
-    for (const auto& p : files) listing.files.push_back(fromPath(p));
-    for (const auto& p : folders) listing.subfolders.push_back(fromPath(p));
-    for (const auto& p : other) listing.other.push_back(fromPath(p));
+    struct Closer {
+        DIR* dir;
+        ~Closer() { closedir(dir); }
+    } closer{dir};
+    const int fd = dirfd(dir);
+    std::vector<std::string> files, folders, other;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry) {
+            if (errno == 0) break;
+            const std::error_code error(errno, std::generic_category());
+            throw fs::filesystem_error("directory iterator cannot advance", toPath(vFolder), error);
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        switch (kindOf(fd, *entry)) {
+            case EntryKind::File:
+                files.emplace_back(name);
+                break;
+            case EntryKind::Folder:
+                folders.emplace_back(name);
+                break;
+            case EntryKind::Other:
+                other.emplace_back(name);
+                break;
+            case EntryKind::Skipped:
+                break;
+        }
+    }
+    // The paths the standard library would make: the folder, a separator
+    // unless it ends in one, and the name.
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    auto paths = [&prefix](std::vector<std::string>& names) {
+        std::sort(names.begin(), names.end());
+        std::vector<std::u16string> out;
+        out.reserve(names.size());
+        for (const std::string& name : names) out.push_back(nativeBytesToText(prefix + name));
+        return out;
+    };
+    FolderListing listing;
+    listing.files = paths(files);
+    listing.subfolders = paths(folders);
+    listing.other = paths(other);
     return listing;
 }
 
@@ -168,8 +225,8 @@ void logOtherEntries(const FolderListing& listing, const std::u16string& vPatter
 
 namespace {
 
-void planFolder(const std::u16string& folder, const clsProjectWord& project, const Shard& shard,
-                std::vector<RunItem>& items, int32_t& totalFiles) {
+void walkFolder(const std::u16string& folder, const clsProjectWord& project, const Shard& shard,
+                const std::function<void(RunItem&&)>& take, int32_t& totalFiles) {
     FolderListing listing;
     try {
         listing = listFolder(folder);
@@ -180,36 +237,44 @@ void planFolder(const std::u16string& folder, const clsProjectWord& project, con
         return;
     }
     logOtherEntries(listing, project.FileType);
-    for (const auto& file : listing.files) {
+    for (auto& file : listing.files) {
         if (!CheckFileExt(file, project.FileType) || !shard.takes(file, project.StartFolder)) continue;
         const bool owner = isOwnerFileName(fileNameOf(file));
-        items.push_back({file, owner});
         if (!owner) ++totalFiles;
+        take({std::move(file), owner});
     }
     if (!project.IncudeSubFolder) return;
-    for (const auto& sub : listing.subfolders) planFolder(sub, project, shard, items, totalFiles);
+    for (const auto& sub : listing.subfolders) walkFolder(sub, project, shard, take, totalFiles);
 }
 
 }  // namespace
 
-std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles, const Shard& shard) {
+bool walkRun(const clsProjectWord& project, const Shard& shard, const std::function<void(RunItem&&)>& take,
+             int32_t& totalFiles) {
     totalFiles = 0;
-    std::vector<RunItem> items;
     if (project.IsScanFolder) {
-        planFolder(project.StartFolder, project, shard, items, totalFiles);
-        return items;
+        walkFolder(project.StartFolder, project, shard, take, totalFiles);
+        return true;
     }
     auto paths = GetFilePaths(project.GetFileNameFromTextFile);
-    if (!paths) return std::nullopt;
-    for (const auto& path : *paths) {
+    if (!paths) return false;
+    for (auto& path : *paths) {
         if (!shard.takes(path, {})) continue;
         std::error_code ec;
         const auto size = fs::file_size(toPath(path), ec);
         if (!ec && size > 0) {
-            items.push_back({path, false});
             ++totalFiles;
+            take({std::move(path), false});
         }
     }
+    return true;
+}
+
+std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles, const Shard& shard) {
+    std::vector<RunItem> items;
+    if (!walkRun(
+            project, shard, [&items](RunItem&& item) { items.push_back(std::move(item)); }, totalFiles))
+        return std::nullopt;
     return items;
 }
 

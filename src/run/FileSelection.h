@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,10 +71,15 @@ struct RunItem {
     bool ownerFile = false;
 };
 
-// The documents of a run as the processing walks take them, for a run split
-// over several workers. totalFiles gets the count the progress display uses.
-// nullopt when a path list yields nothing. Only the documents of the shard
-// are planned and counted.
+// The documents of a run as the processing walks take them, each handed to
+// `take` as soon as its folder has been listed, so that a run split over
+// several workers starts before the walk of a large tree ends. totalFiles
+// gets the count the progress display uses (complete once the walk has
+// returned). False when a path list yields nothing. Only the documents of
+// the shard are taken and counted.
+bool walkRun(const clsProjectWord& project, const Shard& shard, const std::function<void(RunItem&&)>& take,
+             int32_t& totalFiles);
+// The same, gathered; nullopt when a path list yields nothing.
 std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles,
                                             const Shard& shard = {});
 

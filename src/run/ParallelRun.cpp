@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,40 +37,104 @@ private:
     std::mutex mMutex;
 };
 
-// The reports of every document, held until all earlier documents are done.
+// The documents of the run as the walk finds them: the calling thread adds
+// them, the workers take them in run order, waiting while the walk is behind.
+class RunQueue {
+public:
+    void add(RunItem item) {
+        {
+            std::lock_guard lock(mMutex);
+            mItems.push_back(std::move(item));
+        }
+        mMore.notify_one();
+    }
+    // The walk has ended: no document is added any more.
+    void close() {
+        {
+            std::lock_guard lock(mMutex);
+            mClosed = true;
+        }
+        mMore.notify_all();
+    }
+    // The next document and its position in run order; false once every
+    // document the walk found has been taken.
+    bool take(size_t& index, RunItem& item) {
+        std::unique_lock lock(mMutex);
+        mMore.wait(lock, [this] { return mNext < mItems.size() || mClosed; });
+        if (mNext == mItems.size()) return false;
+        index = mNext++;
+        item = mItems[index];
+        return true;
+    }
+    std::u16string pathAt(size_t index) {
+        std::lock_guard lock(mMutex);
+        return mItems.at(index).path;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mMore;
+    std::deque<RunItem> mItems;  // references stay valid as the walk adds more
+    size_t mNext = 0;
+    bool mClosed = false;
+};
+
+// The reports of every document, held until all earlier documents are done,
+// and all of them until the walk has ended and the run's size is known.
 class OrderedReports {
 public:
-    OrderedReports(size_t items, const std::function<void(const ReportEvent&)>& deliver)
-        : mSlots(items), mDone(items, false), mFinishedIn(items, 0), mDeliver(deliver) {}
+    explicit OrderedReports(const std::function<void(const ReportEvent&)>& deliver) : mDeliver(deliver) {}
 
     // A report of the document at index; curFileCount holds the documents
     // the worker finished within this item so far.
     void add(size_t index, ReportEvent event) {
         std::lock_guard lock(mMutex);
-        mSlots[index].push_back(std::move(event));
+        slot(index).events.push_back(std::move(event));
     }
 
     void finished(size_t index, int32_t finishedInItem) {
         std::lock_guard lock(mMutex);
-        mDone[index] = true;
-        mFinishedIn[index] = finishedInItem;
-        while (mNext < mDone.size() && mDone[mNext]) {
-            for (auto& event : mSlots[mNext]) {
+        Slot& s = slot(index);
+        s.done = true;
+        s.finishedIn = finishedInItem;
+        deliverReady();
+    }
+
+    // From now on reports are handed on as their turn comes.
+    void release() {
+        std::lock_guard lock(mMutex);
+        mReleased = true;
+        deliverReady();
+    }
+
+private:
+    struct Slot {
+        std::vector<ReportEvent> events;
+        bool done = false;
+        int32_t finishedIn = 0;
+    };
+    Slot& slot(size_t index) {
+        if (index >= mSlots.size()) mSlots.resize(index + 1);
+        return mSlots[index];
+    }
+    void deliverReady() {
+        if (!mReleased) return;
+        while (mNext < mSlots.size() && mSlots[mNext].done) {
+            Slot& s = mSlots[mNext];
+            for (auto& event : s.events) {
                 event.curFileCount += mFinishedBefore;
                 if (mDeliver) mDeliver(event);
             }
-            mFinishedBefore += mFinishedIn[mNext];
-            std::vector<ReportEvent>().swap(mSlots[mNext]);
+            mFinishedBefore += s.finishedIn;
+            std::vector<ReportEvent>().swap(s.events);
             ++mNext;
         }
     }
 
-private:
     std::mutex mMutex;
-    std::vector<std::vector<ReportEvent>> mSlots;
-    std::vector<bool> mDone;
-    std::vector<int32_t> mFinishedIn;
+    std::deque<Slot> mSlots;
     const std::function<void(const ReportEvent&)>& mDeliver;
+    bool mReleased = false;
     size_t mNext = 0;
     int32_t mFinishedBefore = 0;
 };
@@ -96,18 +161,9 @@ private:
 ParallelRunResult runParallel(const Application& app, const Entries& rows, const ParallelRunOptions& options,
                               Messages& messages, const ParallelRunHooks& hooks) {
     ParallelRunResult result;
-    const auto plan = planRun(app.CurrentProject(), result.totalFiles, options.settings.shard);
-    result.planned = plan.has_value();
-    if (hooks.planned) hooks.planned(result.totalFiles);
-    if (!plan) return result;
-    if (!app.CurrentProject().IsScanFolder && result.totalFiles == 0) {
-        messages.message(1024, Buttons::Ok);
-        return result;
-    }
-
     SerialMessages serialMessages(messages);
-    OrderedReports reports(plan->size(), hooks.deliver);
-    std::atomic<size_t> next{0};
+    OrderedReports reports(hooks.deliver);
+    RunQueue queue;
     std::atomic<int32_t> processed{0};
     std::atomic<int32_t> finishedItems{0};
     std::atomic<size_t> lastItem{0};
@@ -117,8 +173,7 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
     std::mutex runningMutex;
     std::condition_variable allEnded;
     unsigned running = 0;
-    const unsigned workers =
-        static_cast<unsigned>(std::min<size_t>(std::max(options.jobs, 1u), std::max<size_t>(plan->size(), 1)));
+    const unsigned workers = std::max(options.jobs, 1u);
     // The engine only reads the application object; the workers' own copy of
     // the project keeps a later edit in the window out of the run.
     Application project;
@@ -147,14 +202,11 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
         connector.setMessages(&serialMessages);
         connector.setRunSettings(settings);
         connector.setFolderSync(&folderSync);
-        connector.totalFiles = result.totalFiles;
-        for (;;) {
-            if (gCancelRun) break;
-            const size_t index = next.fetch_add(1);
-            if (index >= plan->size()) break;
+        size_t index = 0;
+        RunItem item;
+        while (!gCancelRun && queue.take(index, item)) {
             listener.current = index;
             listener.processedBefore = connector.ProcessedCount;
-            const RunItem& item = (*plan)[index];
             if (item.ownerFile) {
                 connector.reportOwnerFile(item.path, own);
             } else {
@@ -169,13 +221,43 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
         if (--running == 0) allEnded.notify_one();
     };
 
+    // The workers start with the first documents the walk finds, so that the
+    // walk of a large tree and the documents overlap, and a run never has
+    // more workers than documents.
     std::vector<std::thread> threads;
-    running = workers;
-    for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
+    struct Joiner {
+        RunQueue& queue;
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            queue.close();
+            for (auto& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joiner{queue, threads};
+    size_t found = 0;
+    result.planned = walkRun(
+        app.CurrentProject(), options.settings.shard,
+        [&](RunItem&& item) {
+            queue.add(std::move(item));
+            if (++found > threads.size() && threads.size() < workers) {
+                {
+                    std::lock_guard lock(runningMutex);
+                    ++running;
+                }
+                threads.emplace_back(work);
+            }
+        },
+        result.totalFiles);
+    queue.close();
+    if (hooks.planned) hooks.planned(result.totalFiles);
+    reports.release();
+    if (result.planned && !app.CurrentProject().IsScanFolder && result.totalFiles == 0)
+        messages.message(1024, Buttons::Ok);
+
     for (;;) {
         if (hooks.poll) {
             const int32_t done = finishedItems;
-            hooks.poll(done, done > 0 ? (*plan)[lastItem].path : std::u16string());
+            hooks.poll(done, done > 0 ? queue.pathAt(lastItem) : std::u16string());
         }
         std::unique_lock lock(runningMutex);
         if (allEnded.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; })) break;

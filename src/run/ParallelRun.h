@@ -1,7 +1,7 @@
 #pragma once
 // A run split over several workers, each with its own connector and its own
-// copy of the rows. The documents are taken one by one in run order; each
-// report is handed on as soon as every earlier document has been reported,
+// copy of the rows. The documents are taken one by one in run order, as the
+// walk finds them; each report is handed on as soon as every earlier document has been reported,
 // so a reader sees the reports in the order one job would give them.
 #include <cstdint>
 #include <functional>
@@ -39,9 +39,12 @@ struct ParallelRunResult {
 };
 
 struct ParallelRunHooks {
-    // Called before any document is taken, on the calling thread.
+    // Called on the calling thread once the walk has found every document,
+    // before any report is delivered. The workers start on the first
+    // documents the walk finds, so some may be done by then.
     std::function<void(int32_t totalFiles)> planned;
-    // The reports in run order, one call at a time, on a worker thread.
+    // The reports in run order, one call at a time, on a worker thread (on
+    // the calling thread for those held back until planned).
     std::function<void(const ReportEvent&)> deliver;
     // Called on the calling thread about every 20 ms while the workers run:
     // documents finished so far and the path of the latest.
