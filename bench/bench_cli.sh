@@ -4,7 +4,8 @@
 # the floor of a replacing run (each package re-written with only its main
 # part re-deflated, at the engine's level 1 and at level 6), the scan floor of
 # a search (main part, headers and footers inflated, parsed and their text
-# walked), and two of each floor side by side (what a second core can give).
+# walked), and two of each floor side by side (what a second core can give),
+# and two one-job searches of the program itself side by side.
 # The rounds interleave every figure, so that a machine whose speed drifts
 # shifts them all alike; each figure is the median of its rounds.
 #
@@ -71,7 +72,7 @@ measure() {  # label, then the command
     record "$label" "$COUNT" "$1" "$(tail -n 1 "$WORK/peak")" "$2"
 }
 
-side_by_side() {  # label, then a floor command; two of them, each over its own copy, timed together
+side_by_side() {  # label, then a command that takes the folder last; two of them, each over its own copy, timed together
     label=$1
     shift
     fresh run run2
@@ -93,6 +94,11 @@ while [ "$round" -lt "$ROUNDS" ]; do
     measure "scan floor" $PIN "$SCAN" "$WORK/run"
     side_by_side "2 floor processes (level 1)" "$FLOOR"
     side_by_side "2 scan floor processes" "$SCAN"
+    # The program itself twice, one job each: what a second core gives it
+    # when each process pays its own start, set against --jobs 2, which
+    # pays one start for both cores.
+    side_by_side "2 search-only processes" "$CLI" --subfolders --list "$WORK/list.csv" --search-only --jobs 1 \
+        --json --no-progress --folder
     for jobs in 1 "$CORES"; do
         pin=""
         [ "$jobs" = 1 ] && pin=$PIN
@@ -133,4 +139,6 @@ awk -F '\t' -v cores="$CORES" '
         printf "2 scan floor processes / scan floor        %.2f\n", scanPair
         printf "replace, --jobs %s / replace, --jobs 1      %.2f  (%.2f× the gain of 2 floor processes)\n", cores, replaceGain, replaceGain / pair
         printf "search-only, --jobs %s / search-only, --jobs 1  %.2f  (%.2f× the gain of 2 scan floor processes)\n", cores, searchGain, searchGain / scanPair
+        cliPair = m["2 search-only processes"] / m["search-only, --jobs 1"]
+        printf "2 search-only processes / search-only, --jobs 1  %.2f  (--jobs %s gains %.2f× as much)\n", cliPair, cores, searchGain / cliPair
     }' "$WORK/figures"
