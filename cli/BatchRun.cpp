@@ -51,7 +51,8 @@ void runManyJobs(Application& app, Entries& rows, const BatchOptions& options, M
     hooks.deliver = [&report](const ReportEvent& event) { report.add(event); };
     hooks.poll = [&](int32_t done, const std::u16string& latest) {
         if (interrupt) gCancelRun = true;
-        if (done != shown && done > 0) {
+        // Shown once the walk has ended and the run's size is known.
+        if (done != shown && done > 0 && report.totalFiles > 0) {
             progress.update(done, report.totalFiles, latest);
             shown = done;
         }

@@ -14,6 +14,7 @@
 #include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "model/clsProjectWord.h"
+#include "run/RunFlags.h"
 
 namespace tarnwick {
 namespace fs = std::filesystem;
@@ -227,6 +228,7 @@ namespace {
 
 void walkFolder(const std::u16string& folder, const clsProjectWord& project, const Shard& shard,
                 const std::function<void(RunItem&&)>& take, int32_t& totalFiles) {
+    if (gCancelRun) return;
     FolderListing listing;
     try {
         listing = listFolder(folder);
@@ -238,6 +240,7 @@ void walkFolder(const std::u16string& folder, const clsProjectWord& project, con
     }
     logOtherEntries(listing, project.FileType);
     for (auto& file : listing.files) {
+        if (gCancelRun) return;
         if (!CheckFileExt(file, project.FileType) || !shard.takes(file, project.StartFolder)) continue;
         const bool owner = isOwnerFileName(fileNameOf(file));
         if (!owner) ++totalFiles;
@@ -259,6 +262,7 @@ bool walkRun(const clsProjectWord& project, const Shard& shard, const std::funct
     auto paths = GetFilePaths(project.GetFileNameFromTextFile);
     if (!paths) return false;
     for (auto& path : *paths) {
+        if (gCancelRun) break;
         if (!shard.takes(path, {})) continue;
         std::error_code ec;
         const auto size = fs::file_size(toPath(path), ec);

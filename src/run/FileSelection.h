@@ -75,8 +75,9 @@ struct RunItem {
 // `take` as soon as its folder has been listed, so that a run split over
 // several workers starts before the walk of a large tree ends. totalFiles
 // gets the count the progress display uses (complete once the walk has
-// returned). False when a path list yields nothing. Only the documents of
-// the shard are taken and counted.
+// returned). A stop (gCancelRun) ends the walk: a tree on a slow file server
+// can take long to walk. False when a path list yields nothing. Only the
+// documents of the shard are taken and counted.
 bool walkRun(const clsProjectWord& project, const Shard& shard, const std::function<void(RunItem&&)>& take,
              int32_t& totalFiles);
 // The same, gathered; nullopt when a path list yields nothing.

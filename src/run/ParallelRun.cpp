@@ -234,7 +234,15 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
                 if (t.joinable()) t.join();
         }
     } joiner{queue, threads};
+    auto poll = [&] {
+        if (!hooks.poll) return;
+        const int32_t done = finishedItems;
+        hooks.poll(done, done > 0 ? queue.pathAt(lastItem) : std::u16string());
+    };
     size_t found = 0;
+    // Polled during the walk too, so that a stop asked for meanwhile ends it.
+    // The first document found polls at once.
+    auto lastPoll = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     result.planned = walkRun(
         app.CurrentProject(), options.settings.shard,
         [&](RunItem&& item) {
@@ -246,6 +254,10 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
                 }
                 threads.emplace_back(work);
             }
+            if (const auto now = std::chrono::steady_clock::now(); now - lastPoll >= std::chrono::milliseconds(20)) {
+                lastPoll = now;
+                poll();
+            }
         },
         result.totalFiles);
     queue.close();
@@ -255,10 +267,7 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
         messages.message(1024, Buttons::Ok);
 
     for (;;) {
-        if (hooks.poll) {
-            const int32_t done = finishedItems;
-            hooks.poll(done, done > 0 ? queue.pathAt(lastItem) : std::u16string());
-        }
+        poll();
         std::unique_lock lock(runningMutex);
         if (allEnded.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; })) break;
     }

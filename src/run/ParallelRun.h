@@ -46,13 +46,15 @@ struct ParallelRunHooks {
     // The reports in run order, one call at a time, on a worker thread (on
     // the calling thread for those held back until planned).
     std::function<void(const ReportEvent&)> deliver;
-    // Called on the calling thread about every 20 ms while the workers run:
-    // documents finished so far and the path of the latest.
+    // Called on the calling thread about every 20 ms while the workers run
+    // and while the walk finds documents (before planned, then): documents
+    // finished so far and the path of the latest.
     std::function<void(int32_t done, const std::u16string& latest)> poll;
 };
 
-// The workers stop taking documents once gCancelRun is set; the documents in
-// hand are finished and reported. The renames of the run's saves are made
+// The workers stop taking documents once gCancelRun is set, and the walk
+// stops; the documents in hand are finished and reported, and totalFiles
+// counts what the walk had found. The renames of the run's saves are made
 // durable together when it ends, however it ends (see DeferredFolderSync).
 // app is only read. messages may be asked from several workers; they are
 // asked one at a time.

@@ -8,46 +8,26 @@
 #include <thread>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/RecordingMessages.h"
+#include "FolderRunFixture.h"
 #include "base/Utf.h"
 #include "run/FileSelection.h"
 #include "run/ParallelRun.h"
 #include "run/RunFlags.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
-#include "support/TempFolder.h"
 
 namespace tarnwick {
 namespace {
 
 using testing::readPart;
-using testing::TempFolder;
 using testing::visibleText;
 using testing::writeDocx;
 
-class ParallelRunTest : public ::testing::Test {
+class ParallelRunTest : public testing::FolderRunTest {
 protected:
-    void SetUp() override {
-        gCancelRun = false;
-        gSearchOnly = false;
-        auto& project = app.CurrentProject();
-        project.IsScanFolder = true;
-        project.IncudeSubFolder = true;
-        project.StartFolder = dir.u16("docs");
-        project.FileType = u"*.docx";
-        app.Items().Add(u"apple", u"pear", u"Normal Search", false, false, false, false, true, false, false, false,
-                        false, false, false, false, false, false, false, u"Item-1");
-    }
-    void TearDown() override { gCancelRun = false; }
-
     std::string bodyOf(const std::string& relative) {
         return visibleText(readPart(dir / "docs" / relative, "word/document.xml"));
     }
-
-    Application app;
-    RecordingMessages messages;
-    TempFolder dir{TempFolder::ProgramFolder};
 };
 
 // The calling thread is still in the walk's last step when it announces the
@@ -119,6 +99,36 @@ TEST_F(ParallelRunTest, ReportsComeAfterTheRunsSizeAndInWalkOrder) {
         for (size_t i = 1; i < counts.size(); ++i) EXPECT_GE(counts[i], counts[i - 1]);
         EXPECT_EQ(counts.back(), 30);
     }
+}
+
+// A stop asked for while the walk is under way ends the walk too: the
+// folders it had not reached are neither processed nor counted.
+TEST_F(ParallelRunTest, AStopDuringTheWalkEndsTheWalk) {
+    for (int folder = 0; folder < 6; ++folder) {
+        std::filesystem::create_directories(dir / "docs" / ("f" + std::to_string(folder)));
+        for (int i = 0; i < 5; ++i)
+            writeDocx(dir / "docs" / ("f" + std::to_string(folder)) / ("d" + std::to_string(i) + ".docx"), {{"apple"}});
+    }
+    ParallelRunOptions options;
+    options.jobs = 2;
+    ParallelRunHooks hooks;
+    bool planned = false;
+    int32_t announced = -1;
+    // The first poll comes with the first document the walk finds.
+    hooks.poll = [&](int32_t, const std::u16string&) {
+        if (!planned) gCancelRun = true;
+    };
+    hooks.planned = [&](int32_t totalFiles) {
+        planned = true;
+        announced = totalFiles;
+    };
+    const ParallelRunResult result = runParallel(app, app.Items(), options, messages, hooks);
+    EXPECT_TRUE(planned);
+    EXPECT_GE(announced, 1);
+    EXPECT_LT(announced, 5);  // not even the first folder's other documents
+    EXPECT_EQ(result.totalFiles, announced);
+    EXPECT_LE(result.processedCount, announced);
+    EXPECT_EQ(bodyOf("f5/d4.docx"), "apple");
 }
 
 TEST_F(ParallelRunTest, AnEmptyTreeStartsNoWorkerAndStillAnnouncesItsSize) {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "FolderRunFixture.h"
 #include "app/Application.h"
 #include "app/Messages.h"
-#include "app/RecordingMessages.h"
 #include "base/DeferredFolderSync.h"
 #include "base/Utf.h"
 #include "run/ParallelRun.h"
@@ -24,29 +24,16 @@ using testing::TempFolder;
 using testing::visibleText;
 using testing::writeDocx;
 
-class RunFolderSyncTest : public ::testing::Test {
+class RunFolderSyncTest : public testing::FolderRunTest {
 protected:
     void SetUp() override {
-        gCancelRun = false;
-        gSearchOnly = false;
-        auto& project = app.CurrentProject();
-        project.IsScanFolder = true;
-        project.IncudeSubFolder = true;
-        project.StartFolder = dir.u16("docs");
-        project.FileType = u"*.docx";
-        app.Items().Add(u"apple", u"pear", u"Normal Search", false, false, false, false, true, false, false, false,
-                        false, false, false, false, false, false, false, u"Item-1");
+        FolderRunTest::SetUp();
         // Files of a folder come before its subfolders.
         std::filesystem::create_directories(dir / "docs" / "sub");
         writeDocx(dir / "docs" / "a.docx", {{"apple"}});
         writeDocx(dir / "docs" / "b.docx", {{"apple"}});
         writeDocx(dir / "docs" / "sub" / "c.docx", {{"apple"}});
     }
-    void TearDown() override { gCancelRun = false; }
-
-    Application app;
-    RecordingMessages messages;
-    TempFolder dir{TempFolder::ProgramFolder};
 };
 
 TEST_F(RunFolderSyncTest, EveryFolderSavedIntoIsFlushedOnceWhenTheParallelRunEnds) {
