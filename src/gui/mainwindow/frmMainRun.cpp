@@ -169,7 +169,8 @@ bool frmMain::startRun() {
         } catch (const std::exception& e) {
             RoutineLog("cmdStartReplacing_Click", Origin::Form, kWindow).fail(e);
         }
-        const bool noFiles = !result.planned || (scanFolder && result.totalFiles == 0);
+        // A run stopped before its walk found a document was stopped, not empty.
+        const bool noFiles = !result.planned || (scanFolder && result.totalFiles == 0 && !gCancelRun);
         const int32_t totalFiles = result.totalFiles;
         state->finished = true;
         QMetaObject::invokeMethod(
