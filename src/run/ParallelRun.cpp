@@ -263,7 +263,7 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
     queue.close();
     if (hooks.planned) hooks.planned(result.totalFiles);
     reports.release();
-    if (result.planned && !app.CurrentProject().IsScanFolder && result.totalFiles == 0)
+    if (result.planned && !app.CurrentProject().IsScanFolder && result.totalFiles == 0 && !gCancelRun)
         messages.message(1024, Buttons::Ok);
 
     for (;;) {
