@@ -9,8 +9,9 @@
 namespace tarnwick::text {
 namespace {
 
-char lowerAsciiChar(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+template <typename Char>
+Char lowerAsciiChar(Char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -28,9 +29,9 @@ bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
         return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
     };
     if (ascii(a) && ascii(b)) {
-        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+                   return lowerAsciiChar(x) == lowerAsciiChar(y);
+               });
     }
     UErrorCode status = U_ZERO_ERROR;
     const int32_t order = u_strCaseCompare(reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
@@ -41,7 +42,7 @@ bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
 
 std::string lowerAscii(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), lowerAsciiChar);
+    std::transform(out.begin(), out.end(), out.begin(), lowerAsciiChar<char>);
     return out;
 }
 

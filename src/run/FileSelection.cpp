@@ -59,6 +59,14 @@ EntryKind kindOf(int folder, const dirent& entry) {
     return type == DT_REG ? EntryKind::File : EntryKind::Other;
 }
 
+// The file name's extension without the dot, within the path itself.
+std::u16string_view extensionOf(std::u16string_view path) {
+    const size_t slash = path.rfind(u'/');
+    const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind(u'.');
+    return dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot + 1);
+}
+
 }  // namespace
 
 std::u16string fileNameOf(const std::u16string& vPath) {
@@ -71,9 +79,7 @@ bool isOwnerFileName(std::u16string_view name) {
 }
 
 std::u16string GetFileExts(const std::u16string& vPath) {
-    std::u16string name = fileNameOf(vPath);
-    size_t dot = name.rfind(u'.');
-    return dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1);
+    return std::u16string(extensionOf(vPath));
 }
 
 bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern) {
@@ -82,11 +88,7 @@ bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern) {
     auto log = moduleLog("CheckFileExt");
     try {
         log.step(10);
-        const std::u16string_view path = vPath;
-        const size_t slash = path.rfind(u'/');
-        const std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
-        const size_t dot = name.rfind(u'.');
-        const std::u16string_view ext = dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot + 1);
+        const std::u16string_view ext = extensionOf(vPath);
         log.step(20);
         const std::u16string_view pattern = vPattern;
         const std::u16string_view separator = pattern.find(u';') != std::u16string_view::npos ? u";" : u"*.";
