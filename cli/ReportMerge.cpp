@@ -4,16 +4,26 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 #include "JsonValue.h"
+#include "ReportPathBytes.h"
 #include "base/Utf.h"
+#include "run/NativePath.h"
 #include "run/Places.h"
 
 namespace tarnwick::cli {
 namespace {
 
 using Kind = JsonValue::Kind;
+
+// A report of about a million documents; a larger file is not a report of
+// this program's, and parsing it whole would take many times its size.
+constexpr uintmax_t kMaxReportBytes = 256u << 20;
+// More rows than any list holds: a row number past it names no row, and
+// would make the merge allocate a slot for every row up to it.
+constexpr int64_t kMaxListRows = 1'000'000;
 
 std::vector<std::string_view> components(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -29,7 +39,7 @@ std::vector<std::string_view> components(std::string_view path) {
 
 // One document of a report, with what decides its place in the merged one.
 struct MergedDocument {
-    std::string path;  // as the report gives it (UTF-8)
+    std::string path;  // the bytes of the name (its UTF-8 text when it is UTF-8)
     size_t listPosition = std::numeric_limits<size_t>::max();
     ReportEvent event;
 };
@@ -40,7 +50,8 @@ struct MergeState {
     int64_t processedCount = 0;
     std::vector<std::u16string> findTexts;  // by row, from 0
     std::vector<MergedDocument> documents;
-    std::unordered_map<std::string, std::string> reportOf;  // path -> the report that holds it
+    // The path's bytes -> the report that holds it.
+    std::unordered_map<std::string, std::string> reportOf;
 };
 
 class ReportReader {
@@ -51,7 +62,15 @@ public:
     bool read() {
         std::ifstream in(mFile, std::ios::binary);
         if (!in) return fail("cannot be read");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read in pieces up to the bound, so a FIFO or a file that grows
+        // cannot make the read endless either.
+        std::string text;
+        char piece[1 << 16];
+        while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+            text.append(piece, size_t(in.gcount()));
+            if (text.size() > kMaxReportBytes)
+                return fail("is larger than " + std::to_string(kMaxReportBytes >> 20) + " MB: not a run's report");
+        }
         if (in.bad()) return fail("cannot be read");
         std::string parseError;
         const auto root = parseJson(text, parseError);
@@ -98,10 +117,12 @@ private:
         }
         // The totals follow from the documents; a report where they do not
         // was cut or edited, and its documents cannot be trusted either.
-        if (changedSeen != changedFiles || changesSeen != changes)
+        if (changedSeen != changedFiles || changesSeen != changes || processed > total || changedFiles > processed ||
+            int64_t(documents->items.size()) > total)
             return fail("has totals that its documents do not add up to");
-        mState.totalFiles += total;
-        mState.processedCount += processed;
+        if (__builtin_add_overflow(mState.totalFiles, total, &mState.totalFiles) ||
+            __builtin_add_overflow(mState.processedCount, processed, &mState.processedCount))
+            return fail("counts more documents than a run can");
         return true;
     }
 
@@ -111,6 +132,15 @@ private:
         if (!string(document, "path", path) || !string(document, "status", status)) return false;
         MergedDocument merged{*path, std::numeric_limits<size_t>::max(), {}};
         merged.event.path = text::fromUtf8(*path);
+        // A name that is not UTF-8 comes with its bytes, which tell it from
+        // a neighbour that displays alike.
+        std::string bytes = *path;
+        if (const JsonValue* raw = document.member("pathBytes")) {
+            if (raw->kind != Kind::String || !bytesOfEscapedText(raw->text, bytes))
+                return fail("has no valid \"pathBytes\"");
+            merged.event.path = nativeBytesToText(bytes);
+            merged.path = bytes;
+        }
         if (*status == "failed") {
             const std::string* reason = nullptr;
             if (!string(document, "error", reason)) return false;
@@ -128,7 +158,7 @@ private:
         if ((*status == "changed") != !merged.event.counts.empty() || (merged.event.failed && !counts->items.empty()))
             return fail("has a document whose status does not match its counts");
         if (*status == "changed") ++changedSeen;
-        const auto [other, added] = mState.reportOf.try_emplace(*path, mFile);
+        const auto [other, added] = mState.reportOf.try_emplace(bytes, mFile);
         if (!added) return fail("lists " + *path + " which " + other->second + " lists too: not slices of one job");
         mState.documents.push_back(std::move(merged));
         return true;
@@ -141,8 +171,8 @@ private:
         if (!count(line, "row", row, 1) || !count(line, "count", n, 1) || !string(line, "find", find) ||
             !string(line, "place", placeName))
             return false;
-        if (n > std::numeric_limits<int32_t>::max() || row > std::numeric_limits<int32_t>::max())
-            return fail("has a count out of range");
+        if (n > std::numeric_limits<int32_t>::max()) return fail("has a count out of range");
+        if (row > kMaxListRows) return fail("has a row number that names no row of a list");
         const auto place = std::find_if(std::begin(kPlaces), std::end(kPlaces),
                                         [&](const Place& p) { return p.jsonName == *placeName; });
         if (place == std::end(kPlaces)) return fail("has an unknown place \"" + *placeName + "\"");
@@ -183,7 +213,7 @@ bool walkOrderBefore(std::string_view a, std::string_view b) {
 }
 
 std::optional<RunReport> mergeReports(const std::vector<std::string>& files,
-                                      const std::vector<std::u16string>* pathList, std::string& error) {
+                                      const std::vector<std::u16string>* pathList, std::string& error) try {
     MergeState state;
     for (const auto& file : files) {
         if (!ReportReader(file, state, error).read()) return std::nullopt;
@@ -194,9 +224,8 @@ std::optional<RunReport> mergeReports(const std::vector<std::string>& files,
         return std::nullopt;
     }
     if (pathList) {
-        // A report shows a path as text, so the list's lines are looked up as text too.
         std::unordered_map<std::string, size_t> position;
-        for (size_t i = 0; i < pathList->size(); ++i) position.try_emplace(text::toUtf8((*pathList)[i]), i);
+        for (size_t i = 0; i < pathList->size(); ++i) position.try_emplace(textToNativeBytes((*pathList)[i]), i);
         for (auto& document : state.documents) {
             if (auto at = position.find(document.path); at != position.end()) document.listPosition = at->second;
         }
@@ -212,6 +241,9 @@ std::optional<RunReport> mergeReports(const std::vector<std::string>& files,
     report.processedCount = static_cast<int32_t>(state.processedCount);
     for (const auto& document : state.documents) report.add(document.event);
     return report;
+} catch (const std::bad_alloc&) {
+    error = "there is not enough memory to merge the reports";
+    return std::nullopt;
 }
 
 }  // namespace tarnwick::cli

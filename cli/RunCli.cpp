@@ -170,8 +170,13 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     } else {
         const std::string list = textToNativeBytes(project.GetFileNameFromTextFile);
         if (list.empty()) return startFailure("no file of document paths");
-        if (!std::filesystem::is_regular_file(list, ec))
-            return startFailure("file of document paths not found: " + list);
+        std::string error;
+        const auto paths = readPathList(project.GetFileNameFromTextFile, error);
+        if (!paths) {
+            if (error == "File not found") return startFailure("file of document paths not found: " + list);
+            return startFailure("the file of document paths " + list + ": " + error);
+        }
+        if (paths->empty()) return startFailure("no document paths in " + list);
     }
 
     BatchOptions batch;
@@ -201,8 +206,10 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
 int Command::merge(const CliOptions& o) {
     std::optional<std::vector<std::u16string>> pathList;
     if (o.files) {
-        pathList = GetFilePaths(pathText(*o.files));
-        if (!pathList) return startFailure("no document paths in " + *o.files);
+        std::string error;
+        pathList = readPathList(pathText(*o.files), error);
+        if (!pathList) return startFailure("the file of document paths " + *o.files + ": " + error);
+        if (pathList->empty()) return startFailure("no document paths in " + *o.files);
     }
     std::string error;
     const auto report = mergeReports(o.mergeReports, pathList ? &*pathList : nullptr, error);

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <vector>
 
+#include "ReportPathBytes.h"
 #include "base/JsonText.h"
 #include "base/Utf.h"
+#include "run/NativePath.h"
 #include "run/Places.h"
 
 namespace tarnwick::cli {
@@ -177,6 +179,10 @@ void RunReport::writeJson(const Sink& write) const {
         firstDoc = false;
         out += "{\"path\": ";
         out += jsonString(d.path);
+        if (hasNonUtf8Bytes(d.path)) {
+            out += ", \"pathBytes\": ";
+            out += jsonQuoted(bytesAsText(textToNativeBytes(d.path)));
+        }
         out += ", \"status\": ";
         out += d.failed ? "\"failed\"" : d.changed ? "\"changed\"" : "\"unchanged\"";
         if (d.failed) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -117,31 +118,82 @@ bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern) {
     }
 }
 
+std::optional<std::vector<std::u16string>> readPathList(const std::u16string& vListFile, std::string& error) {
+    error.clear();
+    const std::string name = textToNativeBytes(vListFile);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno == ENOENT ? "File not found" : std::generic_category().message(errno);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Checked on the open file: a FIFO would block the read for good.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "not a regular file";
+        return std::nullopt;
+    }
+    std::vector<std::u16string> kept;
+    const std::u16string extensions(kListFileExtensions);
+    std::string line;
+    size_t lineNumber = 1;
+    bool lastWasCr = false;
+    const auto endLine = [&]() -> bool {
+        if (line.find('\0') != std::string::npos) {
+            error = "line " + std::to_string(lineNumber) + " holds a NUL byte, which no path can";
+            return false;
+        }
+        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        // Each line names a file: its bytes are the name, whatever they decode as.
+        std::u16string path = nativeBytesToText(line);
+        if (CheckFileExt(path, extensions)) kept.push_back(std::move(path));
+        line.clear();
+        ++lineNumber;
+        return true;
+    };
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::generic_category().message(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        for (ssize_t k = 0; k < n; ++k) {
+            const char c = buffer[k];
+            if (c == '\n' && lastWasCr) {  // the LF of a CR LF
+                lastWasCr = false;
+                continue;
+            }
+            lastWasCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                if (!endLine()) return std::nullopt;
+                continue;
+            }
+            line += c;
+            if (line.size() > kMaxPathBytes) {
+                error = "line " + std::to_string(lineNumber) + " is longer than a path can be";
+                return std::nullopt;
+            }
+        }
+    }
+    if (!line.empty() && !endLine()) return std::nullopt;
+    return kept;
+}
+
 std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vListFile) {
     auto log = moduleLog("GetFilePaths");
     try {
         log.step(10);
-        std::ifstream in(toPath(vListFile), std::ios::binary);
-        if (!in) throw std::runtime_error("File not found");
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.empty()) return std::nullopt;
-        log.step(20);
-        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-        // Each line names a file: its bytes are the name, whatever they decode as.
-        const std::u16string text = nativeBytesToText(bytes);
-        log.step(30);
-        std::vector<std::u16string> kept;
-        size_t from = 0;
-        while (from <= text.size()) {
-            size_t end = text.find_first_of(u"\r\n", from);
-            if (end == std::u16string::npos) end = text.size();
-            std::u16string line = text.substr(from, end - from);
-            if (CheckFileExt(line, std::u16string(kListFileExtensions))) kept.push_back(std::move(line));
-            if (end == text.size()) break;
-            from = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
-        }
+        std::string error;
+        auto kept = readPathList(vListFile, error);
+        if (!kept) throw std::runtime_error(error);
         log.step(40);
-        if (kept.empty()) return std::nullopt;
+        if (kept->empty()) return std::nullopt;
         return kept;
     } catch (const std::exception& e) {
         log.fail(e);

@@ -30,8 +30,16 @@ std::u16string GetFileExts(const std::u16string& vPath);
 // True when the path's extension is one of the pattern's ("*.doc;*.dot" or
 // "doc;dot" or "*.doc"), ignoring letter case.
 bool CheckFileExt(const std::u16string& vPath, const std::u16string& vPattern);
-// The usable lines of a path list (lines ending in CR LF, LF or CR; UTF-8,
-// else Windows-1252); nullopt when the file yields none or cannot be read.
+// The longest path the system takes (PATH_MAX), in bytes.
+inline constexpr size_t kMaxPathBytes = 4096;
+// The usable lines of a path list (lines ending in CR LF, LF or CR; each
+// line's bytes are the name), read line by line: nullopt with the reason in
+// error when the file is missing, is no regular file, or has a line with a
+// NUL byte or longer than a path can be (the reason names the line). An empty
+// vector when no line names a document.
+std::optional<std::vector<std::u16string>> readPathList(const std::u16string& vListFile, std::string& error);
+// The same for a run: a failure goes to the error log; nullopt also when the
+// file yields no path.
 std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vListFile);
 
 // An owner file: Word's "~$" marker of a document open elsewhere.

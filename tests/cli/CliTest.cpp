@@ -1,6 +1,7 @@
 // tarnwick-cli as scripts use it: options, reports, exit status; run
 // in-process through runCli.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdlib.h>
 
@@ -61,6 +62,11 @@ TEST_P(CliStartFailureTest, ExitsTwoWithAMessageAndTouchesNothing) {
     dir.write("not-a-folder.txt", "x");
     dir.write("narrow.csv", "Find What,Replace With\r\napple,pear\r\n");
     dir.write("list.pdf", "x");
+    // Path lists that name no document, or cannot be lists of paths at all.
+    dir.write("nul-paths.txt", (dir / "docs/a.docx").string() + "\n" + std::string(100, '\0') + "\n");
+    dir.write("long-paths.txt", (dir / "docs/a.docx").string() + "\r\n" + std::string(5000, 'x') + ".docx\r\n");
+    dir.write("no-paths.txt", "notes.pdf\n\n");
+    ::mkfifo((dir / "fifo-paths.txt").c_str(), 0600);
     std::vector<std::string> args;
     for (const auto& a : GetParam().args) args.push_back(replaceAll(a, "@", dir.path().string()));
     const CliResult r = cli(args);
@@ -82,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{{"--list", "@/list.pdf", "--folder", "@/docs"}, ".xls, .xlsx, .csv or .tab"},
         StartFailure{{"--list", "@/list.csv"}, "no documents"},
         StartFailure{{"--list", "@/list.csv", "--files", "@/paths.txt"}, "file of document paths not found"},
+        StartFailure{{"--list", "@/list.csv", "--files", "@/nul-paths.txt"}, "line 2 holds a NUL byte"},
+        StartFailure{{"--list", "@/list.csv", "--files", "@/long-paths.txt"}, "line 2 is longer than a path can be"},
+        StartFailure{{"--list", "@/list.csv", "--files", "@/no-paths.txt"}, "no document paths"},
+        StartFailure{{"--list", "@/list.csv", "--files", "@/fifo-paths.txt"}, "not a regular file"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--files", "@/list.csv"},
                      "cannot be used together"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--jobs", "0"}, "--jobs"},

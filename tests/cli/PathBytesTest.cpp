@@ -58,6 +58,33 @@ TEST_P(CliPathBytes, NonUtf8NamesReachTheirFiles) {
     EXPECT_EQ(visibleText(readPart(lookalike, "word/document.xml")), "apple");
 }
 
+// Two names that display alike stay two documents in the JSON report, and
+// the report merges as the run's own.
+TEST(CliPathBytesReport, NamesThatDisplayAlikeStayApartAndMerge) {
+    TempFolder dir{TempFolder::ProgramFolder};
+    dir.write("list.csv", kList);
+    std::filesystem::create_directories(dir / "docs");
+    writeDocx(dir / "docs" / "caf\xE9.docx", {{"apple"}});
+    writeDocx(dir / "docs" / "caf\xE8.docx", {{"plum"}});
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::runCli({"--no-progress", "--search-only", "--json", "--list", (dir / "list.csv").string(),
+                           "--folder", (dir / "docs").string()},
+                          {}, out, err),
+              0)
+        << err.str();
+    const std::string report = out.str();
+    EXPECT_NE(report.find("\"pathBytes\": \"" + (dir / "docs").string() + "/caf\xC3\xA9.docx\""), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\"pathBytes\": \"" + (dir / "docs").string() + "/caf\xC3\xA8.docx\""), std::string::npos)
+        << report;
+    dir.write("run.json", report);
+
+    std::ostringstream merged, mergeErr;
+    ASSERT_EQ(cli::runCli({"--merge-reports", (dir / "run.json").string(), "--json"}, {}, merged, mergeErr), 0)
+        << mergeErr.str();
+    EXPECT_EQ(merged.str(), report);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, CliPathBytes,
                          ::testing::Values(PathCase{"Folder", false}, PathCase{"PathList", true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -181,21 +181,44 @@ TEST_P(BadMergeTest, ExitsTwoWithAMessageAndNoReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMergeTest,
-    ::testing::Values(BadMerge{"Missing", {kGood, "!"}, "cannot be read"},
-                      BadMerge{"CutOff", {kGood, std::string(kOther).substr(0, 60)}, "is not JSON"},
-                      BadMerge{"TrailingText", {kGood, std::string(kOther) + "x"}, "text after the end"},
-                      BadMerge{"Overlapping", {kGood, kGood}, "not slices of one job"},
-                      BadMerge{"OtherMode", {kGood, replaceAll(kOther, "replace", "search")}, "from a search run"},
-                      BadMerge{"EditedTotals", {replaceAll(kGood, "\"count\": 2", "\"count\": 3")}, "do not add up"},
-                      BadMerge{"OtherList",
-                               {kGood, replaceAll(replaceAll(kGood, "a.docx", "c.docx"), "apple", "plum")},
-                               "not made with the same list"},
-                      BadMerge{"UnknownPlace", {replaceAll(kGood, "BodyCount", "Elsewhere")}, "unknown place"},
-                      BadMerge{
-                          "Fraction", {replaceAll(kGood, "\"totalFiles\": 1", "\"totalFiles\": 1.5")}, "whole number"},
-                      BadMerge{"NotAReport", {"[1, 2]"}, "not a run's report"},
-                      BadMerge{"DeepNesting", {std::string(100, '[') + std::string(100, ']')}, "nested too deeply"}),
+    ::testing::Values(
+        BadMerge{"Missing", {kGood, "!"}, "cannot be read"},
+        BadMerge{"CutOff", {kGood, std::string(kOther).substr(0, 60)}, "is not JSON"},
+        BadMerge{"TrailingText", {kGood, std::string(kOther) + "x"}, "text after the end"},
+        BadMerge{"Overlapping", {kGood, kGood}, "not slices of one job"},
+        BadMerge{"OtherMode", {kGood, replaceAll(kOther, "replace", "search")}, "from a search run"},
+        BadMerge{"EditedTotals", {replaceAll(kGood, "\"count\": 2", "\"count\": 3")}, "do not add up"},
+        BadMerge{"OtherList",
+                 {kGood, replaceAll(replaceAll(kGood, "a.docx", "c.docx"), "apple", "plum")},
+                 "not made with the same list"},
+        BadMerge{"UnknownPlace", {replaceAll(kGood, "BodyCount", "Elsewhere")}, "unknown place"},
+        BadMerge{"Fraction", {replaceAll(kGood, "\"totalFiles\": 1", "\"totalFiles\": 1.5")}, "whole number"},
+        BadMerge{"NotAReport", {"[1, 2]"}, "not a run's report"},
+        BadMerge{"DeepNesting", {std::string(100, '[') + std::string(100, ']')}, "nested too deeply"},
+        // Numbers from outside decide no allocation and cannot wrap.
+        BadMerge{"RowPastAnyList", {replaceAll(kGood, "\"row\": 1", "\"row\": 2147483647")}, "names no row"},
+        BadMerge{"TotalsThatWrap",
+                 {replaceAll(replaceAll(kGood, "\"totalFiles\": 1", "\"totalFiles\": 4611686018427387904"),
+                             "\"processedCount\": 1", "\"processedCount\": 4611686018427387904"),
+                  replaceAll(replaceAll(kOther, "\"totalFiles\": 1", "\"totalFiles\": 4611686018427387904"),
+                             "\"processedCount\": 1", "\"processedCount\": 4611686018427387904")},
+                 "more documents than a run can"},
+        BadMerge{"MoreProcessedThanSelected",
+                 {replaceAll(kGood, "\"processedCount\": 1", "\"processedCount\": 2")},
+                 "do not add up"},
+        BadMerge{
+            "BadPathBytes", {replaceAll(kGood, "\"status\"", "\"pathBytes\": \"\\u0100\", \"status\"")}, "pathBytes"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MergeTest, AReportPastTheSizeBoundIsRefusedUnread) {
+    // Sparse: the bound is checked as the file is read, not after.
+    const auto big = dir / "big.json";
+    dir.write("big.json", "");
+    std::filesystem::resize_file(big, (256u << 20) + 1);
+    const CliResult r = cli({"--merge-reports", big.string(), "--json"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("larger than"), std::string::npos) << r.err;
+}
 
 TEST_F(MergeTest, NeedsReportsAndTakesNoRunOptions) {
     EXPECT_EQ(cli({"--merge-reports"}).exitCode, 2);

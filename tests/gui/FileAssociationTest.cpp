@@ -1,6 +1,7 @@
 // The per-user registration of project files with the desktop, written into
 // a temporary XDG home.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QProcess>
@@ -28,7 +29,7 @@ using tarnwick::testing::writeFile;
 
 class FileAssociationTest : public ::testing::Test {
 protected:
-    DesktopFolders folders() const { return {mHome / "data", mHome / "config"}; }
+    DesktopFolders folders() const { return {mHome / "data", mHome / "config", mHome.path()}; }
     std::filesystem::path data(const std::string& relative) const { return mHome / "data" / relative; }
 
     // Every file below the home with its modification time.
@@ -135,6 +136,76 @@ TEST_F(FileAssociationTest, AListThatIsNotUtf8IsLeftAlone) {
     EXPECT_EQ(readFile(mHome / "config/mimeapps.list"), latin1);
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_NE(result.failures.front().find("mimeapps.list"), std::string::npos);
+}
+
+// A link planted where a registration file goes must not carry the write
+// out of the home: the file it leads to stays as it was.
+class PlantedLinkTest : public FileAssociationTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlantedLinkTest, ALinkOutOfTheHomeIsNotWrittenThrough) {
+    TempFolder elsewhere;
+    const auto victim = elsewhere.write("victim", "precious\n");
+    const std::filesystem::path planted = mHome / GetParam();
+    std::filesystem::create_directories(planted.parent_path());
+    std::filesystem::create_symlink(victim, planted);
+
+    const auto result = registerFileType(mType, mProgram, folders());
+    EXPECT_EQ(readFile(victim), "precious\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    bool named = false;
+    for (const auto& failure : result.failures)
+        named = named || failure.find("outside the home folder") != std::string::npos;
+    EXPECT_TRUE(named);
+    // The other files are still written.
+    EXPECT_FALSE(result.written.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAssociation, PlantedLinkTest,
+                         ::testing::Values("config/mimeapps.list", "data/applications/tarnwick.desktop",
+                                           "data/mime/packages/tarnwick.xml"));
+
+TEST_F(FileAssociationTest, AFolderLinkOutOfTheHomeIsNotWrittenThrough) {
+    TempFolder elsewhere;
+    std::filesystem::create_directories(mHome / "data");
+    std::filesystem::create_directory_symlink(elsewhere.path(), mHome / "data/applications");
+    registerFileType(mType, mProgram, folders());
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
+TEST_F(FileAssociationTest, ALinkThatStaysInTheHomeIsWrittenThrough) {
+    const auto kept = mHome.write("dotfiles/mimeapps.list", "[Default Applications]\n");
+    std::filesystem::create_directories(mHome / "config");
+    std::filesystem::create_symlink(kept, mHome / "config/mimeapps.list");
+    const auto result = registerFileType(mType, mProgram, folders());
+    EXPECT_TRUE(result.failures.empty() || result.failures.front().find("mimeapps") == std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(mHome / "config/mimeapps.list"));
+    EXPECT_EQ(readFile(kept), "[Default Applications]\napplication/x-tarnwick-project=tarnwick.desktop;\n");
+}
+
+TEST_F(FileAssociationTest, AReadOnlyListIsLeftAsItIs) {
+    const std::string mine = "[Default Applications]\ntext/plain=editor.desktop;\n";
+    const auto list = mHome.write("config/mimeapps.list", mine);
+    std::filesystem::permissions(list, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const auto result = registerFileType(mType, mProgram, folders());
+    EXPECT_EQ(readFile(list), mine);
+    EXPECT_EQ(
+        std::filesystem::status(list).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    bool named = false;
+    for (const auto& failure : result.failures) named = named || failure.find("read-only") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(FileAssociationTest, NothingIsWrittenIntoAnotherUsersHome) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the home to another user";
+    ASSERT_EQ(::chown(mHome.path().c_str(), 65534, 65534), 0);
+    const auto result = registerFileType(mType, mProgram, folders());
+    ASSERT_EQ(::chown(mHome.path().c_str(), 0, 0), 0);
+    EXPECT_TRUE(result.written.empty());
+    EXPECT_FALSE(std::filesystem::exists(mHome / "config/mimeapps.list"));
+    ASSERT_FALSE(result.failures.empty());
+    EXPECT_NE(result.failures.front().find("belongs to another user"), std::string::npos);
 }
 
 // The desktop's own look-up (xdg-mime) finds the type by name and, for a

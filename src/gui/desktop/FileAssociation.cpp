@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "base/ErrorLog.h"
 #include "base/XdgFolders.h"
 #include "gui/GuiText.h"
+#include "gui/desktop/HomeWrites.h"
 #include "gui/desktop/MimeAppsList.h"
 
 namespace tarnwick::gui {
@@ -26,10 +28,16 @@ std::string readAll(const std::filesystem::path& file, bool& exists) {
     return exists ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
-// Replaces the file when its content differs; true when it was written.
-bool writeIfChanged(const std::filesystem::path& file, const QByteArray& content, RegistrationResult& result) {
+// Replaces the file when its content differs and it may be written; true
+// when it was written.
+bool writeIfChanged(const std::filesystem::path& file, const QByteArray& content, const HomeWrites& home,
+                    RegistrationResult& result) {
     bool exists = false;
     if (readAll(file, exists) == content.toStdString() && exists) return false;
+    if (const std::string refusal = home.refusal(file); !refusal.empty()) {
+        result.failures.push_back(refusal);
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (!ec) ec = replaceFileAtomically(file, std::string_view(content.constData(), size_t(content.size())));
@@ -66,15 +74,18 @@ bool runTool(const QString& name, const QStringList& arguments, RegistrationResu
 }  // namespace
 
 DesktopFolders DesktopFolders::fromEnvironment() {
-    return {xdgDataHome(), xdgConfigHome()};
+    const char* home = std::getenv("HOME");
+    return {xdgDataHome(), xdgConfigHome(),
+            home && *home == '/' ? std::filesystem::path(home) : std::filesystem::path()};
 }
 
 RegistrationResult registerFileType(const FileType& type, const QString& program, const DesktopFolders& folders) {
     RegistrationResult result;
+    const HomeWrites home(folders.home, {folders.dataHome, folders.configHome});
     bool mimeChanged = false;
     bool entryChanged = false;
     for (const auto& file : desktopFiles(type, program)) {
-        const bool changed = writeIfChanged(folders.dataHome / file.relative, file.content, result);
+        const bool changed = writeIfChanged(folders.dataHome / file.relative, file.content, home, result);
         const auto top = *file.relative.begin();
         if (top == "mime") mimeChanged |= changed;
         if (top == "applications") entryChanged |= changed;
@@ -90,17 +101,23 @@ RegistrationResult registerFileType(const FileType& type, const QString& program
         result.failures.push_back(mimeapps.string() + " is not UTF-8 text; left as it is");
     } else if (const QString updated = withDefaultApplication(list, mimeTypeName(type), desktopFileId(type));
                updated != list) {
-        writeIfChanged(mimeapps, updated.toUtf8(), result);
+        writeIfChanged(mimeapps, updated.toUtf8(), home, result);
     }
 
     // A cache that is missing was never built here (or was removed): build it
     // even when the sources stand unchanged.
     std::error_code ec;
     const auto mime = folders.dataHome / "mime";
-    if (mimeChanged || !std::filesystem::exists(mime / "mime.cache", ec))
+    // The cache tools write into these folders too.
+    const auto refuse = [&](const std::filesystem::path& folder) {
+        const std::string refusal = home.refusal(folder);
+        if (!refusal.empty()) result.failures.push_back(refusal);
+        return !refusal.empty();
+    };
+    if ((mimeChanged || !std::filesystem::exists(mime / "mime.cache", ec)) && !refuse(mime))
         result.mimeCacheRefreshed = runTool(QStringLiteral("update-mime-database"), {qs(mime)}, result);
     const auto applications = folders.dataHome / "applications";
-    if (entryChanged || !std::filesystem::exists(applications / "mimeinfo.cache", ec))
+    if ((entryChanged || !std::filesystem::exists(applications / "mimeinfo.cache", ec)) && !refuse(applications))
         result.desktopCacheRefreshed =
             runTool(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), qs(applications)}, result);
     return result;

@@ -21,6 +21,9 @@ namespace tarnwick::gui {
 struct DesktopFolders {
     std::filesystem::path dataHome;    // $XDG_DATA_HOME, else ~/.local/share
     std::filesystem::path configHome;  // $XDG_CONFIG_HOME, else ~/.config
+    // $HOME: no link inside it leads a write out of it, and nothing is
+    // written into it when it belongs to another user (see HomeWrites).
+    std::filesystem::path home;
 
     static DesktopFolders fromEnvironment();
 };
@@ -34,7 +37,9 @@ struct RegistrationResult {
 
 // Writes the registration of type for program (an absolute path) into the
 // folders and refreshes the caches whose sources changed (or are missing),
-// with the tools found on PATH. Never throws.
+// with the tools found on PATH. A file that a link leads out of the home,
+// that belongs to another user or that is read-only is left as it is and
+// reported among the failures. Never throws.
 RegistrationResult registerFileType(const FileType& type, const QString& program, const DesktopFolders& folders);
 
 // The start-up form: the folders of the environment; a failure (read-only

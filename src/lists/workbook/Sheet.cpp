@@ -29,6 +29,7 @@ void Sheet::set(uint32_t row, uint32_t column, CellValue value) {
         auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                    [](const auto& c, uint32_t col) { return c.first < col; });
         if (it == cells.end() || it->first != column) return;
+        mTextUnits -= it->second.text.size();
         cells.erase(it);
         --mCellCount;
         if (cells.empty()) mRows.erase(rowIt);
@@ -40,6 +41,7 @@ void Sheet::set(uint32_t row, uint32_t column, CellValue value) {
         rowIt->second.reserve(16);  // a list row: one allocation instead of five
     }
     auto& cells = rowIt->second;
+    mTextUnits += value.text.size();
     if (cells.empty() || cells.back().first < column) {
         cells.emplace_back(column, std::move(value));
         ++mCellCount;
@@ -47,6 +49,7 @@ void Sheet::set(uint32_t row, uint32_t column, CellValue value) {
         auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                    [](const auto& c, uint32_t col) { return c.first < col; });
         if (it != cells.end() && it->first == column) {
+            mTextUnits -= it->second.text.size();
             it->second = std::move(value);
         } else {
             cells.emplace(it, column, std::move(value));

@@ -18,6 +18,12 @@
 
 namespace tarnwick::workbook {
 
+// The most text a list may hold in all its cells together (256 MB as
+// UTF-16). A file many times smaller can name far more text: one long
+// shared string in many cells. A reader stops with an error past it.
+inline constexpr size_t kMaxSheetTextUnits = 128u << 20;
+inline constexpr const char* kTooMuchListText = "The list holds more than 256 MB of text";
+
 enum class CellType { Empty, Text, Logical, Number };
 
 struct CellValue {
@@ -57,6 +63,8 @@ public:
     uint32_t usedRows() const { return mRows.empty() ? 0 : mRows.rbegin()->first; }
     uint32_t usedColumns() const { return mMaxColumn; }
     size_t cellCount() const { return mCellCount; }
+    // The text of all text cells together, in UTF-16 code units.
+    size_t textUnits() const { return mTextUnits; }
 
     // Rows in order, each with its cells in column order (for writers).
     const std::map<uint32_t, RowCells>& rows() const { return mRows; }
@@ -67,6 +75,7 @@ private:
     std::map<uint32_t, RowCells> mRows;
     uint32_t mMaxColumn = 0;
     size_t mCellCount = 0;
+    size_t mTextUnits = 0;
 };
 
 }  // namespace tarnwick::workbook

@@ -61,8 +61,9 @@ std::optional<WorkbookError> readWholeFile(const std::filesystem::path& path, st
     return std::nullopt;
 }
 
-std::optional<WorkbookError> openFirstSheet(const std::filesystem::path& path, Format format, Sheet& out) {
-    out = Sheet{};
+namespace {
+
+std::optional<WorkbookError> readFirstSheet(const std::filesystem::path& path, Format format, Sheet& out) {
     switch (format) {
         case Format::Xls: {
             // FreeXL says little about why a file failed to open; say it here.
@@ -83,6 +84,18 @@ std::optional<WorkbookError> openFirstSheet(const std::filesystem::path& path, F
         }
     }
     return WorkbookError{kErrWorkbook, "Unknown workbook format"};
+}
+
+}  // namespace
+
+std::optional<WorkbookError> openFirstSheet(const std::filesystem::path& path, Format format, Sheet& out) {
+    out = Sheet{};
+    if (auto err = readFirstSheet(path, format, out)) return err;
+    if (out.textUnits() > kMaxSheetTextUnits) {
+        out = Sheet{};
+        return WorkbookError{kErrWorkbook, kTooMuchListText};
+    }
+    return std::nullopt;
 }
 
 std::optional<WorkbookError> saveSheet(const std::filesystem::path& path, Format format, const Sheet& sheet) {

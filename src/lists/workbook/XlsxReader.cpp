@@ -27,6 +27,10 @@ WorkbookError damaged(const std::string& what) {
     return {kErrWorkbook, "The file is not a readable Excel workbook: " + what};
 }
 
+WorkbookError tooMuchText() {
+    return {kErrWorkbook, kTooMuchListText};
+}
+
 pugi::xml_node child(pugi::xml_node parent, std::string_view name) {
     for (auto c = parent.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && word::xml::localName(c.name()) == name) return c;
@@ -211,6 +215,9 @@ std::optional<WorkbookError> readPackage(word::Package& pkg, Sheet& out) {
                     const auto [p, ec] = std::from_chars(content.data(), content.data() + content.size(), index);
                     if (ec != std::errc() || p != content.data() + content.size() || index >= shared.size())
                         return damaged("a shared-string index is out of range");
+                    // Checked before the copy: one long string in many cells
+                    // would otherwise take its size once per cell.
+                    if (out.textUnits() + shared[index].size() > kMaxSheetTextUnits) return tooMuchText();
                     value = CellValue::ofText(shared[index]);
                 } else if (type == "b") {
                     value = CellValue::ofLogical(content == "1" || content == "true");
@@ -232,6 +239,7 @@ std::optional<WorkbookError> readPackage(word::Package& pkg, Sheet& out) {
             if (value.type == CellType::Empty) continue;
             out.set(row, column, std::move(value));
             if (out.cellCount() > kMaxCells) return damaged("too many cells");
+            if (out.textUnits() > kMaxSheetTextUnits) return tooMuchText();
         }
     }
     return std::nullopt;

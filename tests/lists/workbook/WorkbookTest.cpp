@@ -412,6 +412,36 @@ INSTANTIATE_TEST_SUITE_P(
                      {"xl/worksheets/sheet1.xml", sheetXml(R"(<row r="0"><c><v>1</v></c></row>)")}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A small workbook whose one long shared string is used by many cells would
+// need its length once per cell: it is refused at the bound instead.
+TEST(XlsxReaderBounds, OneLongSharedStringInManyCellsIsRefused) {
+    std::string cells;
+    for (int row = 1; row <= 80; ++row) cells += "<row r=\"" + std::to_string(row) + "\"><c t=\"s\"><v>0</v></c></row>";
+    const auto bytes = package(
+        {{"_rels/.rels", kRootRels},
+         {"xl/workbook.xml", workbookXml(R"(<sheet name="A" sheetId="1" r:id="rId1"/>)")},
+         {"xl/_rels/workbook.xml.rels", workbookRels()},
+         {"xl/sharedStrings.xml", R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" +
+                                      std::string(50'000'000, 'a') + "</t></si></sst>"},
+         {"xl/worksheets/sheet1.xml", sheetXml(cells)}});
+    ASSERT_LT(bytes.size(), 200'000u);
+    Sheet sheet;
+    const auto err = readXlsxBytes(bytes, sheet);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->description, kTooMuchListText);
+}
+
+TEST(SheetText, CountsTheTextItHolds) {
+    Sheet sheet;
+    sheet.setText(1, 1, u"abc");
+    sheet.setText(1, 2, u"de");
+    sheet.setText(1, 1, u"x");  // replaced
+    sheet.setLogical(2, 1, true);
+    EXPECT_EQ(sheet.textUnits(), 3u);
+    sheet.set(1, 2, CellValue{});  // removed
+    EXPECT_EQ(sheet.textUnits(), 1u);
+}
+
 TEST(WorkbookReaders, GarbageIsAnErrorInEveryForm) {
     TempFolder folder;
     std::string garbage(5000, '\0');
