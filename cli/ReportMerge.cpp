@@ -117,8 +117,7 @@ private:
         }
         // The totals follow from the documents; a report where they do not
         // was cut or edited, and its documents cannot be trusted either.
-        if (changedSeen != changedFiles || changesSeen != changes || processed > total || changedFiles > processed ||
-            int64_t(documents->items.size()) > total)
+        if (changedSeen != changedFiles || changesSeen != changes || processed > total || changedFiles > processed)
             return fail("has totals that its documents do not add up to");
         if (__builtin_add_overflow(mState.totalFiles, total, &mState.totalFiles) ||
             __builtin_add_overflow(mState.processedCount, processed, &mState.processedCount))

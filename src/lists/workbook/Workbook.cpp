@@ -16,7 +16,10 @@
 namespace tarnwick::workbook {
 namespace {
 
-constexpr size_t kMaxTextFile = 256u << 20;
+// Read whole, then decoded to UTF-16 and split into cells: a text list of
+// this size already takes several times as much memory. Its text stays
+// within the sheet's bound (kMaxSheetTextUnits) in any encoding.
+constexpr size_t kMaxTextFile = 128u << 20;
 // The package is read whole; its parts are bounded again when inflated.
 constexpr size_t kMaxWorkbookFile = 256u << 20;
 
