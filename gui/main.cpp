@@ -2,6 +2,7 @@
 // the file-type registration, then the main window with the project named
 // on the command line.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
@@ -24,6 +25,13 @@ int main(int argc, char** argv) {
         std::printf("tarnwick %s\n", TARNWICK_VERSION);
         return 0;
     }
+    // A check of the installation is asked for from a terminal or a script,
+    // often without a display: it needs no window system.
+    if (argc == 2 && std::strcmp(argv[1], "--check") == 0) {
+        QCoreApplication application(argc, argv);
+        QTextStream out(stdout);
+        return reportInstallation(out) ? 0 : 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowfin for Word"));
@@ -31,10 +39,6 @@ int main(int argc, char** argv) {
     // The first argument names the project: the desktop passes a path with
     // blanks as one argument.
     const QString project = QApplication::arguments().value(1);
-    if (project == QLatin1String("--check")) {
-        QTextStream out(stdout);
-        return reportInstallation(out) ? 0 : 1;
-    }
 
     SettingsStore settings;
     gLanguageFile = fsPath(settings.languageFile());
