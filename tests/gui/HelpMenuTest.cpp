@@ -1,6 +1,8 @@
 // The Help menu: the manual in its own window at the table of contents, and
 // the home page handed to the desktop (the test hook records it; no browser
 // is started).
+#include <QApplication>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -40,6 +42,19 @@ TEST_F(HelpMenuTest, HelpShowsTheTableOfContentsInTheHelpWindow) {
     EXPECT_TRUE(help->windowTitle().contains(QStringLiteral("Marrowfin for Word")));
     EXPECT_TRUE(dialogs.plainTexts.empty());
     EXPECT_FALSE(std::filesystem::exists(errorLogPath()));
+}
+
+TEST_F(HelpMenuTest, EscapeClosesTheHelpWindow) {
+    shipManual();
+    auto w = openWindow();
+    trigger(*w, "mnuHelp1");
+    frmHelp* help = w->helpWindow();
+    ASSERT_NE(help, nullptr);
+    QApplication::setActiveWindow(help);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(child<QTextBrowser>(*help, "txtHelp"), Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(HelpMenuTest, LinksAreFollowedInsideTheWindowWithBackForwardAndContents) {

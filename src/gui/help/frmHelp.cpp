@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -52,6 +53,11 @@ frmHelp::frmHelp(UserDialogs& dialogs, const QString& contents, QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(mBrowser, 1);
 
+    // A window of its own, so Escape does not close it as it would a dialog;
+    // the desktop's habit is that it does.
+    auto* escape = new QShortcut(QKeySequence::Cancel, this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(back, &QAction::triggered, mBrowser, &QTextBrowser::backward);
     connect(forward, &QAction::triggered, mBrowser, &QTextBrowser::forward);
     connect(contentsPage, &QAction::triggered, this, &frmHelp::home);
