@@ -172,6 +172,17 @@ TEST_F(FileAssociationTest, AFolderLinkOutOfTheHomeIsNotWrittenThrough) {
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
+TEST_F(FileAssociationTest, AnInstalledEntryIsNotHiddenByAPerUserOne) {
+    TempFolder system;
+    system.write("applications/tarnwick.desktop", "[Desktop Entry]\nName=installed\n");
+    DesktopFolders withInstalled = folders();
+    withInstalled.dataDirs = {mHome / "nowhere", system.path()};
+    registerFileType(mType, mProgram, withInstalled);
+    EXPECT_FALSE(std::filesystem::exists(data("applications/tarnwick.desktop")));
+    EXPECT_TRUE(std::filesystem::exists(data("mime/packages/tarnwick.xml")));
+    EXPECT_NE(readFile(mHome / "config/mimeapps.list").find("tarnwick.desktop"), std::string::npos);
+}
+
 TEST_F(FileAssociationTest, ALinkThatStaysInTheHomeIsWrittenThrough) {
     const auto kept = mHome.write("dotfiles/mimeapps.list", "[Default Applications]\n");
     std::filesystem::create_directories(mHome / "config");
@@ -277,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
         MimeAppsCase{"Empty", "", "[Default Applications]\napplication/x-t=t.desktop;\n"},
         MimeAppsCase{"OtherSectionOnly", "[Added Associations]\na/b=c.desktop;",
                      "[Added Associations]\na/b=c.desktop;\n\n[Default Applications]\napplication/x-t=t.desktop;\n"},
-        MimeAppsCase{"AnotherProgramWasDefault", "[Default Applications]\napplication/x-t = other.desktop;\na/b=c;\n",
+        // The user's choice stays.
+        MimeAppsCase{"AnotherProgramIsDefault", "[Default Applications]\napplication/x-t = other.desktop;\na/b=c;\n",
+                     "[Default Applications]\napplication/x-t = other.desktop;\na/b=c;\n"},
+        MimeAppsCase{"EmptyDefault", "[Default Applications]\napplication/x-t=\na/b=c;\n",
                      "[Default Applications]\napplication/x-t=t.desktop;\na/b=c;\n"},
         MimeAppsCase{"AlreadySet", "[Default Applications]\napplication/x-t=t.desktop;",
                      "[Default Applications]\napplication/x-t=t.desktop;"},

@@ -75,8 +75,13 @@ bool runTool(const QString& name, const QStringList& arguments, RegistrationResu
 
 DesktopFolders DesktopFolders::fromEnvironment() {
     const char* home = std::getenv("HOME");
+    std::vector<std::filesystem::path> dataDirs;
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const QString list = dirs && *dirs ? QString::fromLocal8Bit(dirs) : QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : list.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (dir.startsWith(QLatin1Char('/'))) dataDirs.push_back(fsPath(dir));
     return {xdgDataHome(), xdgConfigHome(),
-            home && *home == '/' ? std::filesystem::path(home) : std::filesystem::path()};
+            home && *home == '/' ? std::filesystem::path(home) : std::filesystem::path(), std::move(dataDirs)};
 }
 
 RegistrationResult registerFileType(const FileType& type, const QString& program, const DesktopFolders& folders) {
@@ -84,7 +89,12 @@ RegistrationResult registerFileType(const FileType& type, const QString& program
     const HomeWrites home(folders.home, {folders.dataHome, folders.configHome});
     bool mimeChanged = false;
     bool entryChanged = false;
+    std::error_code ec;
+    bool installed = false;
+    for (const auto& dir : folders.dataDirs)
+        installed = installed || std::filesystem::exists(dir / "applications" / desktopFileId(type).toStdString(), ec);
     for (const auto& file : desktopFiles(type, program)) {
+        if (installed && *file.relative.begin() == "applications") continue;
         const bool changed = writeIfChanged(folders.dataHome / file.relative, file.content, home, result);
         const auto top = *file.relative.begin();
         if (top == "mime") mimeChanged |= changed;
@@ -106,7 +116,6 @@ RegistrationResult registerFileType(const FileType& type, const QString& program
 
     // A cache that is missing was never built here (or was removed): build it
     // even when the sources stand unchanged.
-    std::error_code ec;
     const auto mime = folders.dataHome / "mime";
     // The cache tools write into these folders too.
     const auto refuse = [&](const std::filesystem::path& folder) {

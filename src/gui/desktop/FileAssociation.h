@@ -24,6 +24,9 @@ struct DesktopFolders {
     // $HOME: no link inside it leads a write out of it, and nothing is
     // written into it when it belongs to another user (see HomeWrites).
     std::filesystem::path home;
+    // $XDG_DATA_DIRS: where an installed desktop entry of the same name lives,
+    // the per-user one is not written, as it would hide the installed one.
+    std::vector<std::filesystem::path> dataDirs;
 
     static DesktopFolders fromEnvironment();
 };

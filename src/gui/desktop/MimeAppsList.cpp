@@ -38,7 +38,9 @@ QString withDefaultApplication(const QString& mimeappsList, const QString& mimeT
         bool done = false;
         for (qsizetype i = section + 1; i < lines.size() && !isSectionHeader(lines[i]); ++i) {
             if (keyOf(lines[i]) == mimeType) {
-                if (lines[i] == entry) return mimeappsList;
+                // A default the user chose (another program, or ours) is the
+                // user's decision; only an empty one is filled in.
+                if (!lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1).trimmed().isEmpty()) return mimeappsList;
                 lines[i] = entry;
                 done = true;
                 break;
