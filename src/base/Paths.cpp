@@ -1,5 +1,7 @@
 #include "base/Paths.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -18,6 +20,30 @@ std::filesystem::path executableFolder() {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec && !exe.empty()) return exe.parent_path();
     return std::filesystem::current_path(ec);
+}
+
+// The program's own name, as the settings of the window program have it
+// (~/.config/tarnwick/tarnwick.ini): one folder per base folder for all it keeps.
+constexpr const char* kFolderName = "tarnwick";
+// Earlier versions kept the error log and the password key apart from the
+// settings, under this name.
+constexpr const char* kOldFolderName = "Tarnwick";
+
+// Moves what the old folder holds into the new one, once: the whole folder
+// when the new one does not exist yet, else entry by entry, never over an
+// entry the new folder already has (a rename in one file system, so nothing
+// is ever half-moved). What cannot move stays where it was.
+void moveOldFolder(const std::filesystem::path& base, const std::filesystem::path& folder) {
+    const auto old = base / kOldFolderName;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(old, ec))) return;
+    if (::renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (!std::filesystem::is_directory(folder, ec)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(old, ec)) {
+        const auto target = folder / entry.path().filename();
+        ::renameat2(AT_FDCWD, entry.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    }
+    std::filesystem::remove(old, ec);  // only when it is empty now
 }
 
 }  // namespace
@@ -55,14 +81,18 @@ void setProgramFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path userDataFolder() {
-    auto folder = xdgDataHome() / "Tarnwick";
+    const auto base = xdgDataHome();
+    auto folder = base / kFolderName;
+    moveOldFolder(base, folder);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder;
 }
 
 std::filesystem::path userConfigFolder() {
-    auto folder = xdgConfigHome() / "Tarnwick";
+    const auto base = xdgConfigHome();
+    auto folder = base / kFolderName;
+    moveOldFolder(base, folder);
     std::error_code ec;
     if (std::filesystem::create_directories(folder, ec))
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);

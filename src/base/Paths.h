@@ -16,9 +16,12 @@ std::filesystem::path shippedDataFolder();
 // The HTML manual, index.html at its top.
 std::filesystem::path helpFolder();
 
-// $XDG_DATA_HOME/Tarnwick, else ~/.local/share/Tarnwick (created on demand).
+// $XDG_DATA_HOME/tarnwick, else ~/.local/share/tarnwick (created on demand).
+// What an earlier version kept in .../Tarnwick is moved there first.
 std::filesystem::path userDataFolder();
-// $XDG_CONFIG_HOME/Tarnwick, else ~/.config/Tarnwick (created 0700 on demand).
+// $XDG_CONFIG_HOME/tarnwick, else ~/.config/tarnwick (created 0700 on
+// demand), the folder of the window program's settings too; what an earlier
+// version kept in .../Tarnwick is moved there first.
 std::filesystem::path userConfigFolder();
 
 // The folder to write a program-folder file to (Errors.Log, default.dat):

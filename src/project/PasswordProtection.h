@@ -2,7 +2,7 @@
 // The two passwords of a project are stored protected for the current user:
 // encrypted and authenticated (libsodium crypto_secretbox, XSalsa20-Poly1305)
 // with a random key kept in the per-user configuration folder
-// ($XDG_CONFIG_HOME/Tarnwick/project.key; folder 0700, file 0600).
+// ($XDG_CONFIG_HOME/tarnwick/project.key; folder 0700, file 0600).
 //
 //   std::u16string stored = protectPassword(u"secret");   // "TWPP1:" + base64(nonce | box)
 //   std::u16string plain  = unprotectPassword(stored);    // u"secret"

@@ -112,7 +112,7 @@ TEST_F(ErrorLogTest, UnwritableProgramFolderFallsBackToUserData) {
     // not existing rather than by its permission bits.
     setProgramFolder(mProgram / "not-there");
     WriteErrorLog("fallback");
-    EXPECT_EQ(testing::readFile(mData / "Tarnwick" / "Errors.Log"), "fallback- 1/2/26 3:04:05 AM\r\n");
+    EXPECT_EQ(testing::readFile(mData / "tarnwick" / "Errors.Log"), "fallback- 1/2/26 3:04:05 AM\r\n");
     EXPECT_FALSE(std::filesystem::exists(mProgram / "not-there"));
 }
 
@@ -121,7 +121,7 @@ TEST_F(ErrorLogTest, ReadOnlyLogFileFallsBackToUserData) {
     std::filesystem::remove(mProgram / "Errors.Log");
     std::filesystem::create_directory(mProgram / "Errors.Log");  // cannot be opened as a file, even by root
     WriteErrorLog("moved");
-    EXPECT_EQ(testing::readFile(mData / "Tarnwick" / "Errors.Log"), "moved- 1/2/26 3:04:05 AM\r\n");
+    EXPECT_EQ(testing::readFile(mData / "tarnwick" / "Errors.Log"), "moved- 1/2/26 3:04:05 AM\r\n");
 }
 
 TEST_F(ErrorLogTest, NowhereToWriteIsSilent) {
@@ -172,21 +172,44 @@ TEST_F(PathsTest, DataAndConfigFoldersFollowXdg) {
     {
         ScopedEnv data("XDG_DATA_HOME", nullptr);
         ScopedEnv config("XDG_CONFIG_HOME", nullptr);
-        EXPECT_EQ(userDataFolder(), mHome / ".local/share/Tarnwick");
-        EXPECT_EQ(userConfigFolder(), mHome / ".config/Tarnwick");
-        EXPECT_TRUE(std::filesystem::is_directory(mHome / ".local/share/Tarnwick"));
+        EXPECT_EQ(userDataFolder(), mHome / ".local/share/tarnwick");
+        EXPECT_EQ(userConfigFolder(), mHome / ".config/tarnwick");
+        EXPECT_TRUE(std::filesystem::is_directory(mHome / ".local/share/tarnwick"));
         struct stat st {};
-        ASSERT_EQ(::stat((mHome / ".config/Tarnwick").c_str(), &st), 0);
+        ASSERT_EQ(::stat((mHome / ".config/tarnwick").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
     {
         ScopedEnv data("XDG_DATA_HOME", (mHome / "data").c_str());
-        EXPECT_EQ(userDataFolder(), mHome / "data/Tarnwick");
+        EXPECT_EQ(userDataFolder(), mHome / "data/tarnwick");
     }
     {
         ScopedEnv data("XDG_DATA_HOME", "relative/is/ignored");
-        EXPECT_EQ(userDataFolder(), mHome / ".local/share/Tarnwick");
+        EXPECT_EQ(userDataFolder(), mHome / ".local/share/tarnwick");
     }
+}
+
+// An earlier version's folders move over once; an entry the new folder
+// already has is never replaced.
+TEST_F(PathsTest, TheOldFoldersMoveToTheProgramsOneName) {
+    ScopedEnv data("XDG_DATA_HOME", (mHome / "data").c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (mHome / "config").c_str());
+    testing::writeFile(mHome / "data/Tarnwick/Errors.Log", "old log");
+    testing::writeFile(mHome / "config/Tarnwick/project.key", "old key");
+    testing::writeFile(mHome / "config/Tarnwick/tarnwick.ini", "old settings");
+    testing::writeFile(mHome / "config/tarnwick/tarnwick.ini", "new settings");
+
+    EXPECT_EQ(userDataFolder(), mHome / "data/tarnwick");
+    EXPECT_EQ(testing::readFile(mHome / "data/tarnwick/Errors.Log"), "old log");
+    EXPECT_FALSE(std::filesystem::exists(mHome / "data/Tarnwick"));
+
+    EXPECT_EQ(userConfigFolder(), mHome / "config/tarnwick");
+    EXPECT_EQ(testing::readFile(mHome / "config/tarnwick/project.key"), "old key");
+    EXPECT_EQ(testing::readFile(mHome / "config/tarnwick/tarnwick.ini"), "new settings");
+    EXPECT_EQ(testing::readFile(mHome / "config/Tarnwick/tarnwick.ini"), "old settings");
+    // Asked again, nothing changes.
+    EXPECT_EQ(userConfigFolder(), mHome / "config/tarnwick");
+    EXPECT_EQ(testing::readFile(mHome / "config/tarnwick/project.key"), "old key");
 }
 
 TEST_F(PathsTest, ProgramFolderCanBeOverriddenAndRestored) {
