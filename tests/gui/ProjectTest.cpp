@@ -385,7 +385,9 @@ TEST_F(ProjectTest, RoundTripThroughTheCommandLine) {
         auto w = openWindow();
         child<QAbstractButton>(*w, "optLoad(1)")->click();
         child<QComboBox>(*w, "CboSearchType")->setCurrentIndex(1);
-        w->findChild<QListWidget*>(QStringLiteral("cboLookIn"))->item(3)->setCheckState(Qt::Checked);
+        auto* lookIn = w->findChild<QListWidget*>(QStringLiteral("cboLookIn"));
+        lookIn->item(0)->setCheckState(Qt::Unchecked);
+        lookIn->item(3)->setCheckState(Qt::Checked);
         add(*w, QStringLiteral("colour"), QStringLiteral("color"));
         child<QCheckBox>(*w, "chkFirstOnly")->click();
         add(*w, QStringLiteral("Acme"), QStringLiteral("Acme Ltd"));
