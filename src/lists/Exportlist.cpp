@@ -14,7 +14,7 @@ ExportOutcome Exportlist(const std::filesystem::path& FileName, const Entries& i
         log.step(10);
         // The form is known before anything is asked, so an unknown
         // extension never costs the user an existing file.
-        const auto form = exportFormOf(FileName);
+        const auto form = listFormOf(FileName);
         if (!form) return ExportOutcome::UnknownForm;
 
         log.step(20);

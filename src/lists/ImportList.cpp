@@ -25,7 +25,7 @@ std::u16string decimal(uint64_t n) {
     return std::u16string(s.begin(), s.end());
 }
 
-// Where the import's entries go, decided once the file is open.
+// Where the import's entries go, asked for once the whole table has been read.
 using TargetList = std::function<Entries&()>;
 
 ImportOutcome importList(const std::filesystem::path& FileName, const TargetList& target, bool vIsGrid,
@@ -33,7 +33,7 @@ ImportOutcome importList(const std::filesystem::path& FileName, const TargetList
     auto log = formLog("ImportList");
     try {
         log.step(10);
-        const auto form = importFormOf(FileName);
+        const auto form = listFormOf(FileName);
         if (!form) {
             messages.message(1006, Buttons::Ok);
             return ImportOutcome::BadExtension;
@@ -45,15 +45,7 @@ ImportOutcome importList(const std::filesystem::path& FileName, const TargetList
             log.fail(err->number, err->description);
             return ImportOutcome::Failed;
         }
-
-        log.step(30);
-        Entries& entries = target();
-        int32_t localCounter = 1;
-        int32_t& LastItemNumber = grid ? grid->LastItemNumber : localCounter;
-        if (vIsGrid) {
-            LastItemNumber = 1;
-            if (grid && grid->clearGrid) grid->clearGrid();
-        }
+        if (!isWorkbookForm(*form)) unguardTextForm(sheet);
 
         log.step(40);
         if (sheet.usedColumns() != kListColumns) {
@@ -66,19 +58,35 @@ ImportOutcome importList(const std::filesystem::path& FileName, const TargetList
             messages.message(1016, Buttons::Ok);
             return ImportOutcome::WrongHeadings;
         }
+        // The rows go into a list of their own first: a file refused or
+        // failing half-way leaves the target list and the grid as they were.
+        Entries read;
+        uint64_t number = 1;
         // Rows that hold no cell at all are blank rows; only the others need a look.
         for (const auto& [row, cells] : sheet.rows()) {
             if (row == 1) continue;
             auto entry = std::make_unique<Entry>();
             if (checkValue(sheet, entry, row) || !entry) continue;
             log.step(60);
-            entry->Key = u"Item-" + decimal(vIsGrid ? static_cast<uint64_t>(LastItemNumber) : row);
-            Entry* added = entries.AddByObject(*entry);
+            entry->Key = u"Item-" + decimal(vIsGrid ? number : row);
+            if (read.AddByObject(*entry)) ++number;
+            log.step(50);
+        }
+
+        log.step(70);
+        Entries& entries = target();
+        int32_t localCounter = 1;
+        int32_t& LastItemNumber = grid ? grid->LastItemNumber : localCounter;
+        if (vIsGrid) {
+            LastItemNumber = 1;
+            if (grid && grid->clearGrid) grid->clearGrid();
+        }
+        for (const auto& item : read) {
+            Entry* added = entries.AddByObject(*item);
             if (vIsGrid && added) {
                 if (grid && grid->SetItemInGrid) grid->SetItemInGrid(*added);
                 ++LastItemNumber;
             }
-            log.step(50);
         }
         return ImportOutcome::Imported;
     } catch (const std::exception& e) {

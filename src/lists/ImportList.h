@@ -6,10 +6,13 @@
 //   ImportList(path, rows, false, messages);        // keys "Item-<sheet row>"
 //
 // Grid mode, the menu command "Import search/replace list": the main list
-// is replaced once the file has been opened, so a refused extension or an
-// unreadable file leaves list and grid as they were:
+// and the grid are replaced only once the whole table has been read, so a
+// refused, unreadable or damaged file leaves list and grid as they were:
 //   ImportGrid grid{mLastItemNumber, [&] { clearGrid(); }, [&](Entry& e) { SetItemInGrid(e); }};
 //   ImportListAsMainList(path, mApp, messages, &grid);  // keys "Item-1", "Item-2", ...
+//
+// The extension (xls, xlsx, csv, tab) is taken in any letter case. Text
+// forms are read back through unguardFormula (ListLayout.h).
 //
 // Messages raised through `messages`: 1006 (extension not accepted), 1017
 // (not exactly 16 columns), 1016 (headings not the expected ones). Every
@@ -43,14 +46,14 @@ struct ImportGrid {
     std::function<void(Entry&)> SetItemInGrid;  // append an added entry to the grid
 };
 
-// vEntries: in run mode the list to fill; in grid mode the main list (which
-// the caller has just replaced by a new, empty one). grid may be null in grid
-// mode; the keys then count from 1 all the same.
+// vEntries: the list the entries are added to, once the table has been read
+// whole (in grid mode the main list). grid may be null in grid mode; the keys
+// then count from 1 all the same.
 ImportOutcome ImportList(const std::filesystem::path& FileName, Entries& vEntries, bool vIsGrid, Messages& messages,
                          ImportGrid* grid = nullptr);
 
 // The menu command's import: grid mode into app.Items(), which is replaced by
-// a new list only when the file has been opened.
+// a new list only when the file has been read whole.
 ImportOutcome ImportListAsMainList(const std::filesystem::path& FileName, Application& app, Messages& messages,
                                    ImportGrid* grid = nullptr);
 

@@ -1,5 +1,9 @@
 #include "lists/ListLayout.h"
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "base/TextCompare.h"
 
 namespace tarnwick {
@@ -25,6 +29,15 @@ constexpr std::array<std::u16string_view, kListColumns> kHeadings = {
 };
 
 constexpr std::u16string_view kWorkbookHeading5 = u"Search Location header";
+
+// The characters that make a spreadsheet read a cell of a text file as a formula.
+constexpr std::u16string_view kFormulaStarts = u"=+-@\t\r";
+
+// Apostrophes, at least `least` of them, followed by a formula character.
+bool looksGuarded(std::u16string_view text, size_t least) {
+    const size_t quotes = std::min(text.find_first_not_of(u'\''), text.size());
+    return quotes >= least && quotes < text.size() && kFormulaStarts.find(text[quotes]) != std::u16string_view::npos;
+}
 
 }  // namespace
 
@@ -58,16 +71,7 @@ std::string extensionOf(const std::filesystem::path& path) {
     return dot == std::string::npos ? s : s.substr(dot + 1);
 }
 
-std::optional<ListForm> importFormOf(const std::filesystem::path& path) {
-    const std::string ext = extensionOf(path);
-    if (ext == "xls") return ListForm::Xls;
-    if (ext == "xlsx") return ListForm::Xlsx;
-    if (ext == "csv") return ListForm::Csv;
-    if (ext == "tab") return ListForm::Tab;
-    return std::nullopt;
-}
-
-std::optional<ListForm> exportFormOf(const std::filesystem::path& path) {
+std::optional<ListForm> listFormOf(const std::filesystem::path& path) {
     const std::string ext = text::lowerAscii(extensionOf(path));
     if (ext == "xls") return ListForm::Xls;
     if (ext == "xlsx") return ListForm::Xlsx;
@@ -87,13 +91,33 @@ workbook::Sheet listSheet(const Entries& entries, ListForm form) {
     for (const auto& item : entries) {
         const Entry& e = *item;
         ++row;
-        sheet.setText(row, 1, e.FindWhat);
-        sheet.setText(row, 2, e.ReplaceWith);
-        sheet.setText(row, 3, e.SearchType);
+        const auto cell = [form](const std::u16string& t) { return isWorkbookForm(form) ? t : guardFormula(t); };
+        sheet.setText(row, 1, cell(e.FindWhat));
+        sheet.setText(row, 2, cell(e.ReplaceWith));
+        sheet.setText(row, 3, cell(e.SearchType));
         for (size_t k = 0; k < kListFlags.size(); ++k)
             sheet.setLogical(row, kFirstFlagColumn + static_cast<uint32_t>(k), e.*kListFlags[k]);
     }
     return sheet;
+}
+
+std::u16string guardFormula(std::u16string text) {
+    if (looksGuarded(text, 0)) text.insert(text.begin(), u'\'');
+    return text;
+}
+
+std::u16string unguardFormula(std::u16string text) {
+    if (looksGuarded(text, 1)) text.erase(text.begin());
+    return text;
+}
+
+void unguardTextForm(workbook::Sheet& sheet) {
+    std::vector<std::tuple<uint32_t, uint32_t, std::u16string>> changed;
+    for (const auto& [row, cells] : sheet.rows())
+        for (const auto& [column, value] : cells)
+            if (value.type == workbook::CellType::Text && looksGuarded(value.text, 1))
+                changed.emplace_back(row, column, unguardFormula(value.text));
+    for (auto& [row, column, text] : changed) sheet.setText(row, column, std::move(text));
 }
 
 }  // namespace tarnwick

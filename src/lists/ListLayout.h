@@ -49,17 +49,33 @@ std::u16string_view listHeading(uint32_t column, ListForm form);
 
 // The text after the last "." of the path (the whole path when it has none).
 std::string extensionOf(const std::filesystem::path& path);
-// Import: the extension exactly "xls", "xlsx", "csv" or "tab", in small letters.
-std::optional<ListForm> importFormOf(const std::filesystem::path& path);
-// Export: the same extensions without regard to letter case.
-std::optional<ListForm> exportFormOf(const std::filesystem::path& path);
+// The form a list file's extension names: "xls", "xlsx", "csv" or "tab",
+// without regard to letter case; nullopt for any other.
+std::optional<ListForm> listFormOf(const std::filesystem::path& path);
 
 // True exactly when strTrueFalse is "TRUE". Importing a list compares its
 // flag cells without letter case instead (text::equalsIgnoringCase).
 bool GiveBool(const std::u16string& strTrueFalse);
 
 // The table of a list: headings, then one row per entry in list order;
-// columns 1-3 texts, 4-16 logicals.
+// columns 1-3 texts, 4-16 logicals. In the text forms a text is guarded
+// against being taken for a formula (see guardFormula).
 workbook::Sheet listSheet(const Entries& entries, ListForm form);
+
+// Text forms only: a spreadsheet program opening a .csv or .tab file runs a
+// cell that begins with "=", "+", "-", "@", a TAB or a CR as a formula. Such a
+// text is written with one apostrophe in front, which the spreadsheet shows
+// as part of the text; so is a text that is already apostrophes followed by
+// one of those characters, so that reading strips exactly one apostrophe
+// and every text comes back as it was:
+//   guardFormula(u"=SUM(A1)")  // u"'=SUM(A1)"
+//   guardFormula(u"'=x")       // u"''=x"
+//   guardFormula(u"it's")      // unchanged
+// unguardFormula is its inverse; the workbook forms store texts as text
+// cells and need neither.
+std::u16string guardFormula(std::u16string text);
+std::u16string unguardFormula(std::u16string text);
+// unguardFormula over every text cell of a sheet read from a text form.
+void unguardTextForm(workbook::Sheet& sheet);
 
 }  // namespace tarnwick

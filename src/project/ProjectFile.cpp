@@ -116,29 +116,41 @@ std::optional<ByteBlock> projectFileBytes(const Application& app) {
     return encodeByteArrayFile(bag->Contents());
 }
 
-bool SaveProjectFile(const std::filesystem::path& path, const Application& app) {
+bool SaveProjectFile(const std::filesystem::path& path, const Application& app, std::string* why) {
     auto log = formLog("SaveProject");
+    const auto fail = [&](long number, const std::string& description) {
+        log.fail(number, description);
+        if (why) *why = description;
+        return false;
+    };
     try {
         log.step(10);
         const auto bytes = projectFileBytes(app);
-        if (!bytes) {
-            log.fail(kErrInvalidFileFormat, "The passwords could not be protected: the per-user key is not available");
-            return false;
-        }
+        if (!bytes)
+            return fail(kErrInvalidFileFormat,
+                        "The passwords could not be protected: the per-user key is not available");
         log.step(20);
-        if (auto err = workbook::workbookError(replaceFileAtomically(path, *bytes))) {
-            log.fail(err->number, err->description);
-            return false;
-        }
+        if (auto err = workbook::workbookError(replaceFileAtomically(path, *bytes)))
+            return fail(err->number, err->description);
         return true;
     } catch (const std::exception& e) {
         log.fail(e);
+        if (why) *why = e.what();
         return false;
     }
 }
 
-ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Application& app, ProjectGrid* grid) {
+ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Application& app, ProjectGrid* grid,
+                                   std::string* why) {
     auto log = formLog("LoadProject");
+    const auto fail = [&](long number, const std::string& description) {
+        log.fail(number, description);
+        if (why) *why = description;
+        return ProjectLoadOutcome::Failed;
+    };
+    const auto invalid = [&](const std::string& detail) {
+        return fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": " + detail);
+    };
     try {
         log.step(10);
         std::error_code ec;
@@ -146,21 +158,12 @@ ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Applicatio
 
         log.step(20);
         std::vector<uint8_t> file;
-        if (auto err = workbook::readWholeFile(path, file, kMaxProjectFile)) {
-            log.fail(err->number, err->description);
-            return ProjectLoadOutcome::Failed;
-        }
+        if (auto err = workbook::readWholeFile(path, file, kMaxProjectFile)) return fail(err->number, err->description);
         log.step(30);
         const auto block = decodeByteArrayFile(file);
-        if (!block.ok()) {
-            log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": " + block.error.describe());
-            return ProjectLoadOutcome::Failed;
-        }
+        if (!block.ok()) return invalid(block.error.describe());
         auto read = PropertyBag::fromContents(block.block);
-        if (!read.ok()) {
-            log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": " + read.error.describe());
-            return ProjectLoadOutcome::Failed;
-        }
+        if (!read.ok()) return invalid(read.error.describe());
         const PropertyBag& bag = *read.bag;
         // One look at every name, so that long lists load in linear time.
         std::unordered_map<std::string_view, const PropertyBag::Value*> byName;
@@ -178,42 +181,27 @@ ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Applicatio
                 const auto* v = find(t->name);
                 if (!v) continue;  // missing: the default
                 const auto* text = std::get_if<std::u16string>(v);
-                if (!text) {
-                    log.fail(kErrInvalidFileFormat,
-                             std::string(kInvalidFileFormat) + ": " + t->name + " is not a text");
-                    return ProjectLoadOutcome::Failed;
-                }
+                if (!text) return invalid(std::string(t->name) + " is not a text");
                 settings.*(t->member) = t->isPassword ? unprotectPassword(*text) : *text;
             } else if (const auto* b = std::get_if<BoolSetting>(&setting)) {
                 const auto* v = find(b->name);
                 if (!v) continue;
                 const auto* value = std::get_if<bool>(v);
-                if (!value) {
-                    log.fail(kErrInvalidFileFormat,
-                             std::string(kInvalidFileFormat) + ": " + b->name + " is not a Boolean");
-                    return ProjectLoadOutcome::Failed;
-                }
+                if (!value) return invalid(std::string(b->name) + " is not a Boolean");
                 settings.*(b->member) = *value;
             } else {
                 const auto& n = std::get<Int32Setting>(setting);
                 const auto* v = find(n.name);
                 if (!v) continue;
                 const auto* value = std::get_if<int32_t>(v);
-                if (!value || *value < 0) {
-                    log.fail(kErrInvalidFileFormat,
-                             std::string(kInvalidFileFormat) + ": " + n.name + " is not a count");
-                    return ProjectLoadOutcome::Failed;
-                }
+                if (!value || *value < 0) return invalid(std::string(n.name) + " is not a count");
                 settings.*(n.member) = *value;
             }
         }
         int32_t count = 0;
         if (const auto* v = find(kCount)) {
             const auto* n = std::get_if<int32_t>(v);
-            if (!n || *n < 0) {
-                log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": Count is not a row count");
-                return ProjectLoadOutcome::Failed;
-            }
+            if (!n || *n < 0) return invalid("Count is not a row count");
             count = *n;
         }
 
@@ -228,10 +216,8 @@ ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Applicatio
             const auto* v = find(itemName(i));
             const auto* record = v ? std::get_if<ByteBlock>(v) : nullptr;
             if (!record) continue;  // skipped without using a number
-            if (!items->AddItemFromByteArray(*record, u"Item-" + decimal(number))) {
-                log.fail(kErrInvalidFileFormat, std::string(kInvalidFileFormat) + ": " + itemName(i) + " is damaged");
-                return ProjectLoadOutcome::Failed;
-            }
+            if (!items->AddItemFromByteArray(*record, u"Item-" + decimal(number)))
+                return invalid(itemName(i) + " is damaged");
             ++number;
         }
 
@@ -247,6 +233,7 @@ ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Applicatio
         return ProjectLoadOutcome::Loaded;
     } catch (const std::exception& e) {
         log.fail(e);
+        if (why) *why = e.what();
         return ProjectLoadOutcome::Failed;
     }
 }

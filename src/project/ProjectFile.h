@@ -21,11 +21,13 @@
 // that is missing reads as its default (empty, False, no rows). A file that
 // is damaged (truncated, not a bag, a value of the wrong type, a row record
 // that is not a record) loads nothing:
-// the failure is logged and the project stays as it was. Failures never show
-// a message; they are logged under "SaveProject" and "LoadProject".
+// the failure is logged and the project stays as it was. Failures show
+// nothing here; they are logged under "SaveProject" and "LoadProject", and
+// their reason is handed back for the window to show.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/Application.h"
 #include "model/PropertyBag.h"
@@ -58,9 +60,12 @@ std::optional<PropertyBag> projectBag(const Application& app);
 std::optional<ByteBlock> projectFileBytes(const Application& app);
 
 // Writes the file whole (a temporary file renamed over the old one); false
-// (logged) on failure, when the old file stays as it was.
-bool SaveProjectFile(const std::filesystem::path& path, const Application& app);
+// (logged, and the reason in *why when given) on failure, when the old file
+// stays as it was.
+bool SaveProjectFile(const std::filesystem::path& path, const Application& app, std::string* why = nullptr);
 
-ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Application& app, ProjectGrid* grid = nullptr);
+// On Failed, *why (when given) holds the reason that was logged.
+ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Application& app, ProjectGrid* grid = nullptr,
+                                   std::string* why = nullptr);
 
 }  // namespace tarnwick

@@ -15,21 +15,43 @@ QListWidget* lookIn(frmMain& w) {
     return w.findChild<QListWidget*>(QStringLiteral("cboLookIn"));
 }
 
-TEST_F(GridTest, FreshWindowTakesTheListFromAFileWithTheGridDisabled) {
+// A first start (no defaults file) is usable at once.
+TEST_F(GridTest, FreshWindowTakesTheListFromTheGridAndANewRowSearchesTheBody) {
     auto w = openWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Untitled - Marrowfin for Word"));
-    EXPECT_TRUE(child<QAbstractButton>(*w, "optLoad(0)")->isChecked());
+    EXPECT_TRUE(child<QAbstractButton>(*w, "optLoad(1)")->isChecked());
+    EXPECT_TRUE(child<QWidget>(*w, "vsflex")->isEnabled());
+    for (const char* name : {"cmdAdd", "cmdDelete", "cboLookIn", "CboSearchType", "chkMatchCase", "chkFirstOnly"})
+        EXPECT_TRUE(child<QWidget>(*w, name)->isEnabled()) << name;
+    EXPECT_FALSE(child<QWidget>(*w, "txtLoadsearch")->isEnabled());
+    EXPECT_FALSE(child<QWidget>(*w, "btnFileName")->isEnabled());
+    EXPECT_EQ(w->minimumSize(), QSize(682, 532));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(w->IsModified());
+
+    add(*w, QStringLiteral("first"));
+    EXPECT_EQ(cell(*w, 0, 4), QStringLiteral("Body"));
+    const Entry* e = w->app().Items().Item(u"Item-1");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->Body);
+    EXPECT_FALSE(e->Header || e->Footer || e->BuiltinProperties);
+}
+
+TEST_F(GridTest, ChoosingAListFileDisablesTheGridAndMarksTheProject) {
+    auto w = openWindow();
+    child<QAbstractButton>(*w, "optLoad(0)")->click();
     EXPECT_FALSE(child<QWidget>(*w, "vsflex")->isEnabled());
     for (const char* name : {"cmdAdd", "cmdDelete", "cboLookIn", "CboSearchType", "chkMatchCase", "chkFirstOnly"})
         EXPECT_FALSE(child<QWidget>(*w, name)->isEnabled()) << name;
     EXPECT_TRUE(child<QWidget>(*w, "txtLoadsearch")->isEnabled());
     EXPECT_TRUE(child<QWidget>(*w, "btnFileName")->isEnabled());
-    EXPECT_EQ(w->minimumSize(), QSize(682, 532));
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(w->IsModified());
 }
 
 TEST_F(GridTest, ChoosingTheGridEnablesItsControlsAndMarksTheProject) {
     auto w = openWindow();
+    child<QAbstractButton>(*w, "optLoad(0)")->click();
+    w->setIsModified(false);
     child<QAbstractButton>(*w, "optLoad(1)")->click();
     EXPECT_TRUE(child<QWidget>(*w, "vsflex")->isEnabled());
     EXPECT_TRUE(child<QWidget>(*w, "cmdAdd")->isEnabled());
@@ -65,6 +87,7 @@ TEST_F(GridTest, AddTakesTheSideControlsAndNumbersFromOne) {
 
 TEST_F(GridTest, NothingCheckedGivesEmptyPlaceAndOptionTexts) {
     auto w = openWindow();
+    lookIn(*w)->item(0)->setCheckState(Qt::Unchecked);  // Body, ticked at first start
     add(*w);
     EXPECT_EQ(cell(*w, 0, 4), QString());
     EXPECT_EQ(cell(*w, 0, 5), QString());
@@ -203,7 +226,8 @@ TEST_F(GridTest, SideControlsEditTheCurrentRowOnly) {
     EXPECT_EQ(first->SearchType, u"Sound Like");
     EXPECT_FALSE(second->Header || second->FindWholeWordOnly);
     EXPECT_EQ(second->SearchType, u"Normal Search");
-    EXPECT_EQ(cell(*w, 0, 4), QStringLiteral("Header"));
+    EXPECT_EQ(cell(*w, 0, 4), QStringLiteral("Body,Header"));
+    EXPECT_EQ(cell(*w, 1, 4), QStringLiteral("Body"));
 
     // Moving between rows shows each row and changes none.
     grid.setCurrentIndex(grid.model()->index(1, 1));

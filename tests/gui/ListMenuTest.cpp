@@ -40,16 +40,93 @@ TEST_F(ListMenuTest, ExportingOverAFileAsksFirstAndNoKeepsIt) {
     EXPECT_EQ(tarnwick::testing::readFile(path("old.tab")), "keep me");
 }
 
-TEST_F(ListMenuTest, ImportRefusesCapitalExtensionsAndKeepsTheGrid) {
-    tarnwick::testing::writeFile(path("LIST.CSV"), "x");
+TEST_F(ListMenuTest, ImportTakesCapitalExtensionsAndOffersAllListFilesFirst) {
     auto w = openWindow();
-    add(*w, QStringLiteral("kept"));
+    add(*w, QStringLiteral("exported"));
+    dialogs.files.push_back(qpath("LIST.CSV"));
+    w->mnuExportList_Click();
+    w->setIsModified(false);
+    child<QAbstractButton>(*w, "optLoad(0)")->click();
+    w->setIsModified(false);
+
     dialogs.files.push_back(qpath("LIST.CSV"));
     w->mnuImportList_Click();
-    EXPECT_EQ(dialogs.numbers(), std::vector<int>{1006});
+    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(w->replacementTab().model().rowCount(), 1);
+    EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("exported"));
+    EXPECT_TRUE(w->IsModified());
+    // The grid now holds the list, and it is what a run will use.
+    EXPECT_TRUE(child<QAbstractButton>(*w, "optLoad(1)")->isChecked());
+    EXPECT_TRUE(w->replacementTab().grid().isEnabled());
+    EXPECT_TRUE(dialogs.fileFilters.back().startsWith(QStringLiteral("All list files (*.xls *.xlsx *.csv *.tab);;")))
+        << dialogs.fileFilters.back().toStdString();
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* file;
+    std::string content;  // nothing is written when empty
+    std::vector<int> messages;
+};
+
+class RefusedImport : public ListMenuTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedImport, LeavesGridSourceAndMarkAsTheyWere) {
+    const RefusedCase& c = GetParam();
+    if (!c.content.empty()) tarnwick::testing::writeFile(path(c.file), c.content);
+    auto w = openWindow();
+    add(*w, QStringLiteral("kept"), QStringLiteral("too"));
+    child<QAbstractButton>(*w, "optLoad(0)")->click();
+    dialogs.files.push_back(qpath("kept.mfs"));
+    ASSERT_TRUE(w->Save(false));
+    ASSERT_FALSE(w->IsModified());
+
+    dialogs.files.push_back(qpath(c.file));
+    w->mnuImportList_Click();
+    EXPECT_EQ(dialogs.numbers(), c.messages);
     ASSERT_EQ(w->replacementTab().model().rowCount(), 1);
     EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("kept"));
+    EXPECT_EQ(cell(*w, 0, 2), QStringLiteral("too"));
     EXPECT_EQ(w->app().Items().Count(), 1);
+    EXPECT_EQ(key(*w, 0), QStringLiteral("Item-1"));
+    EXPECT_TRUE(child<QAbstractButton>(*w, "optLoad(0)")->isChecked());
+    EXPECT_FALSE(w->IsModified());
+    add(*w);
+    EXPECT_EQ(key(*w, 1), QStringLiteral("Item-2")) << "the key counter is untouched";
+}
+
+const std::string kHeadings =
+    "Find What,Replace With,Search Type,Search Location body,Search Location Header,Search Location footer,"
+    "Search Location Hyperlink Addresses,Search Location shape\\textboxes,Search Location builtin properties ,"
+    "Search Location custom properties ,Search Location bookmark name,Search Location dropdown choices ,MatchCase,"
+    "Find Whole Word Only,Inside Field Codes,Replace First Only\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedImport,
+                         ::testing::Values(RefusedCase{"WrongColumns", "cols.csv", "a,b,c\r\n", {1017}},
+                                           RefusedCase{
+                                               "TwoColumnsInATabFile", "heads.tab", "Find\tReplace\r\n", {1017}},
+                                           RefusedCase{"WrongHeadingText", "head.csv", "X" + kHeadings, {1016}},
+                                           RefusedCase{"Missing", "missing.csv", "", {}},
+                                           RefusedCase{"DamagedWorkbook", "bad.xlsx", "PK\x03\x04 not a package", {}},
+                                           RefusedCase{"NotAListFile", "list.txt", "Find What", {1006}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListMenuTest, ImportAsksAboutUnsavedChangesFirst) {
+    tarnwick::testing::writeFile(path("in.csv"), kHeadings + "imported,,Normal Search\r\n");
+    auto w = openWindow();
+    add(*w, QStringLiteral("unsaved"));
+    dialogs.answers.push_back(Answer::Cancel);
+    dialogs.files.push_back(qpath("in.csv"));
+    w->mnuImportList_Click();
+    EXPECT_EQ(dialogs.numbers(), std::vector<int>{1004});
+    EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("unsaved"));
+    EXPECT_TRUE(dialogs.fileTitles.empty()) << "no file is asked for after Cancel";
+
+    dialogs.answers.push_back(Answer::No);
+    w->mnuImportList_Click();
+    EXPECT_EQ(dialogs.numbers(), (std::vector<int>{1004, 1004}));
+    ASSERT_EQ(w->replacementTab().model().rowCount(), 1);
+    EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("imported"));
 }
 
 }  // namespace

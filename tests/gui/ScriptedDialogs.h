@@ -26,6 +26,7 @@ public:
     std::vector<Shown> shown;
     std::vector<QString> plainTexts;
     std::vector<QString> fileTitles;
+    std::vector<QString> fileFilters;
     // Plays the user's part in a modal dialog; without it the dialog is cancelled.
     std::function<int(QDialog&)> onDialog;
     std::vector<QUrl> openedUrls;
@@ -40,9 +41,18 @@ public:
         return a;
     }
     void plainText(QWidget*, const QString& text, Icon) override { plainTexts.push_back(text); }
-    QString openFileName(QWidget*, const QString& title, const QString&) override { return next(title); }
-    QString saveFileName(QWidget*, const QString& title, const QString&) override { return next(title); }
-    QString folder(QWidget*, const QString& title) override { return next(title); }
+    QString openFileName(QWidget*, const QString& title, const QString& filter) override {
+        fileFilters.push_back(filter);
+        return next(title);
+    }
+    QString saveFileName(QWidget*, const QString& title, const QString& filter) override {
+        fileFilters.push_back(filter);
+        return next(title);
+    }
+    QString folder(QWidget*, const QString& title) override {
+        fileFilters.emplace_back();
+        return next(title);
+    }
     int exec(QDialog& dialog) override { return onDialog ? onDialog(dialog) : QDialog::Rejected; }
     bool openUrl(const QUrl& url) override {
         openedUrls.push_back(url);

@@ -120,6 +120,53 @@ TEST_P(ExportRoundTrip, ImportGivesBackTheSameEntries) {
     EXPECT_TRUE(mMessages.numbers().empty());
 }
 
+// Cells that break naive writers and readers, each as a find and as a
+// replacement text, through every form.
+TEST_P(ExportRoundTrip, NastyCellsComeBackIdentical) {
+    const std::vector<std::string> nasty = {
+        "Smith, John",
+        "\"quoted\"",
+        "say \"hi\", then \"bye\"",
+        "two\r\nlines",
+        "lone\nline feed",
+        "lone\rreturn",
+        "tab\there",
+        "\tleading tab",
+        "  leading and trailing blanks  ",
+        " ",
+        std::string(1000, 'x'),
+        std::string(400, ',') + std::string(300, '"') + std::string(300, '\t'),
+        "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",           // Greek
+        "\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE6\x9C\xAC",                           // Chinese
+        "\xE2\x82\xAC beside \xC5\x81",                                               // euro sign beside L with stroke
+        "\xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A",  // Hebrew, Arabic
+        "\xF0\x9F\x98\x80 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",                          // emoji, one with a skin tone
+        "=1+2",
+        "+31 20 555",
+        "-minus",
+        "@SUM(A1:A2)",
+        "=HYPERLINK(\"http://x\",\"y\")",
+        "'=already guarded",
+        "''@twice",
+        "'",
+        "it's plain",
+        "",
+    };
+    std::vector<Row> rows;
+    for (size_t i = 0; i < nasty.size(); ++i) {
+        const std::string& other = nasty[(i + 7) % nasty.size()];
+        rows.push_back({nasty[i], other, "Normal Search", i % 2 ? "1000000000000" : "0000000000001"});
+    }
+    const auto out = mWork / (std::string("nasty.") + GetParam());
+    ASSERT_EQ(Exportlist(out, goldenEntries(rows), mMessages), ExportOutcome::Written);
+    Entries back;
+    ASSERT_EQ(ImportList(out, back, false, mMessages), ImportOutcome::Imported);
+    const auto got = testing::rowsOf(back);
+    ASSERT_EQ(got.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(got[i], rows[i]) << "row " << i;
+    EXPECT_TRUE(mMessages.numbers().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, ExportRoundTrip, ::testing::Values("xls", "xlsx", "csv", "tab"));
 
 struct FormCase {
@@ -136,8 +183,12 @@ TEST_P(ExportExtension, LetterCaseDoesNotMatter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExportExtension,
-                         ::testing::Values(FormCase{"l.CSV", "Find What,Replace With,"},
-                                           FormCase{"l.Tab", "Find What\tReplace With\t"},
+                         ::testing::Values(FormCase{"l.CSV",
+                                                    "\xEF\xBB\xBF"
+                                                    "Find What,Replace With,"},
+                                           FormCase{"l.Tab",
+                                                    "\xEF\xBB\xBF"
+                                                    "Find What\tReplace With\t"},
                                            FormCase{"l.Xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"},
                                            FormCase{"l.XLSX", "PK\x03\x04"}));
 
@@ -159,7 +210,9 @@ TEST_F(ExportlistTest, AnExistingFileIsReplacedOnlyAfterYes) {
     EXPECT_EQ(readFile(out), "precious");
     mMessages.queueAnswer(Answer::Yes);
     EXPECT_EQ(Exportlist(out, goldenEntries(), mMessages), ExportOutcome::Written);
-    EXPECT_EQ(readFile(out).substr(0, 9), "Find What");
+    EXPECT_EQ(readFile(out).substr(0, 12),
+              "\xEF\xBB\xBF"
+              "Find What");
     EXPECT_EQ(mMessages.numbers(), (std::vector<int>{1005, 1005}));
     EXPECT_EQ(mMessages.shown()[0].buttons, Buttons::YesNo);
 }
@@ -173,13 +226,37 @@ TEST_F(ExportlistTest, AnEmptyListWritesTheHeadingsAlone) {
     EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
 }
 
-TEST_F(ExportlistTest, ACommaInAFindTextIsWrittenUnchangedAndThenRefused) {
+TEST_F(ExportlistTest, ACommaInAFindTextIsQuotedAndReadsBack) {
     const auto out = mWork / "l.csv";
-    ASSERT_EQ(Exportlist(out, goldenEntries({{"a,b", "c", "Normal Search", "0000000000000"}}), mMessages),
-              ExportOutcome::Written);
-    EXPECT_NE(readFile(out).find("\r\na,b,c,Normal Search,False,"), std::string::npos);
+    ASSERT_EQ(
+        Exportlist(out, goldenEntries({{"Smith, John", "John Smith", "Normal Search", "1000000000000"}}), mMessages),
+        ExportOutcome::Written);
+    EXPECT_NE(readFile(out).find("\r\n\"Smith, John\",John Smith,Normal Search,True,"), std::string::npos);
     Entries back;
-    EXPECT_EQ(ImportList(out, back, false, mMessages), ImportOutcome::WrongColumnCount);
+    EXPECT_EQ(ImportList(out, back, false, mMessages), ImportOutcome::Imported);
+    EXPECT_EQ(testing::rowsOf(back),
+              (std::vector<Row>{{"Smith, John", "John Smith", "Normal Search", "1000000000000"}}));
+}
+
+// A text that a spreadsheet would run as a formula reaches the text forms
+// behind an apostrophe, and the workbook forms as a text cell.
+TEST_F(ExportlistTest, FormulaLikeTextsAreWrittenAsText) {
+    const std::vector<Row> rows = {{"=HYPERLINK(\"x\")", "@SUM(A1)", "Normal Search", "1000000000000"}};
+    for (const char* name : {"f.csv", "f.tab"}) {
+        ASSERT_EQ(Exportlist(mWork / name, goldenEntries(rows), mMessages), ExportOutcome::Written);
+        const std::string content = readFile(mWork / name);
+        EXPECT_NE(content.find("'=HYPERLINK("), std::string::npos) << name;
+        EXPECT_NE(content.find("'@SUM(A1)"), std::string::npos) << name;
+    }
+    for (const auto& [name, format] :
+         {std::pair{"f.xls", workbook::Format::Xls}, std::pair{"f.xlsx", workbook::Format::Xlsx}}) {
+        ASSERT_EQ(Exportlist(mWork / name, goldenEntries(rows), mMessages), ExportOutcome::Written);
+        workbook::Sheet sheet;
+        ASSERT_FALSE(workbook::openFirstSheet(mWork / name, format, sheet));
+        ASSERT_NE(sheet.cell(2, 1), nullptr);
+        EXPECT_EQ(sheet.cell(2, 1)->type, workbook::CellType::Text) << name;
+        EXPECT_EQ(sheet.cellText(2, 1), u"=HYPERLINK(\"x\")") << name;
+    }
 }
 
 TEST_F(ExportlistTest, FailureIsLoggedAndLeavesTheOldFile) {
@@ -221,6 +298,40 @@ TEST_F(ExportlistTest, LibreOfficeReadsOurXls) {
     EXPECT_NE(csv.find("caf\xC3\xA9 \xE2\x82\xAC,,Use Wildcards,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",only a replacement,Sound Like,"), std::string::npos) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+}
+
+// A spreadsheet opening our .csv (formulas evaluated, as on a double click)
+// sees every text as the text it is: quoted fields whole, UTF-8 by the mark,
+// and formula-like texts as text behind their apostrophe.
+TEST_F(ExportlistTest, LibreOfficeReadsOurCsvAsText) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    const auto out = mWork / "list.csv";
+    const std::vector<Row> rows = {
+        {"=1+2", "Smith, John", "Normal Search", "1000000000000"},
+        {"@SUM(A1)", "say \"hi\"", "Normal Search", "1000000000000"},
+        {"-3", "\xE2\x82\xAC \xC5\x81 \xCE\xB1 \xE4\xB8\xAD", "Normal Search", "1000000000000"},
+    };
+    ASSERT_EQ(Exportlist(out, goldenEntries(rows), mMessages), ExportOutcome::Written);
+    const std::string command = "cd '" + mWork.path().string() + "' && HOME='" + mWork.path().string() +
+                                "' timeout 120 soffice -env:UserInstallation=file://" + mWork.path().string() + "/" +
+                                std::string(office::kPrivateFolderPrefix) +
+                                "profile --headless --infilter=CSV:44,34,76,1 --convert-to xlsx "
+                                "--outdir out list.csv >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    workbook::Sheet sheet;
+    ASSERT_FALSE(workbook::openFirstSheet(mWork / "out" / "list.xlsx", workbook::Format::Xlsx, sheet));
+    EXPECT_EQ(sheet.usedColumns(), kListColumns);
+    for (uint32_t r = 2; r <= 4; ++r)
+        for (uint32_t c = 1; c <= 2; ++c) {
+            ASSERT_NE(sheet.cell(r, c), nullptr);
+            EXPECT_EQ(sheet.cell(r, c)->type, workbook::CellType::Text) << r << "," << c;
+        }
+    EXPECT_EQ(sheet.cellText(2, 1), u"'=1+2");
+    EXPECT_EQ(sheet.cellText(2, 2), u"Smith, John");
+    EXPECT_EQ(sheet.cellText(3, 1), u"'@SUM(A1)");
+    EXPECT_EQ(sheet.cellText(3, 2), u"say \"hi\"");
+    EXPECT_EQ(sheet.cellText(4, 1), u"'-3");
+    EXPECT_EQ(sheet.cellText(4, 2), u"€ Ł α 中");
 }
 
 }  // namespace

@@ -70,13 +70,12 @@ TEST_P(ImportExtension, RefusedWithMessage1006AndNothingChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ImportExtension,
-                         ::testing::Values("list.CSV", "list.XLS", "list.Tab", "list.XLSX", "list", "list.txt",
-                                           "list.csv.bak", "folder.csv-list"));
+                         ::testing::Values("list", "list.txt", "list.csv.bak", "folder.csv-list", "list.xlsm"));
 
-TEST_F(ImportListTest, AcceptsEachFormInSmallLetters) {
+TEST_F(ImportListTest, AcceptsEachFormInAnyLetterCase) {
     Entries items;
     testing::addRow(items, {"find", "replace", "Sound Like", "1010101010101"});
-    for (const char* name : {"l.xls", "l.xlsx", "l.csv", "l.tab"}) {
+    for (const char* name : {"l.xls", "l.xlsx", "l.csv", "l.tab", "L2.XLS", "L2.XLSX", "L2.CSV", "L2.Tab"}) {
         const auto path = mWork / name;
         ASSERT_EQ(Exportlist(path, items, mMessages), ExportOutcome::Written) << name;
         Entries back;
@@ -214,18 +213,43 @@ TEST_F(ImportListTest, RunModeKeysAreSheetRows) {
     EXPECT_EQ(testing::keysOf(entries), (std::vector<std::string>{"Item-2", "Item-4", "Item-5"}));
 }
 
-TEST_F(ImportListTest, StoppedImportLeavesAnEmptyListAndAnEmptyGrid) {
-    const auto path = csv(withHeading(kHeadingLine, 2, "Replace") + "\r\n" + line("a", "b", ""));
+struct RefusedCase {
+    const char* name;
+    std::string content;
+    ImportOutcome outcome;
+    std::vector<int> messages;
+};
+
+class RefusedImport : public ImportListTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedImport, LeavesTheListAndTheGridAsTheyWere) {
+    const auto& c = GetParam();
     Application app;
     testing::addRow(app.Items(), {"old", "", "", ""}, u"Item-1");
     int32_t last = 9;
     int cleared = 0;
-    ImportGrid grid{last, [&] { ++cleared; }, [](Entry&) {}};
-    EXPECT_EQ(ImportListAsMainList(path, app, mMessages, &grid), ImportOutcome::WrongHeadings);
-    EXPECT_EQ(app.Items().Count(), 0);
-    EXPECT_EQ(cleared, 1);
-    EXPECT_EQ(last, 1);
+    int shown = 0;
+    ImportGrid grid{last, [&] { ++cleared; }, [&](Entry&) { ++shown; }};
+    EXPECT_EQ(ImportListAsMainList(csv(c.content), app, mMessages, &grid), c.outcome);
+    EXPECT_EQ(mMessages.numbers(), c.messages);
+    EXPECT_EQ(testing::rowsOf(app.Items()), (std::vector<Row>{{"old", "", "", "0000000000000"}}));
+    EXPECT_EQ(cleared, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(last, 9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedImport,
+                         ::testing::Values(RefusedCase{"WrongHeading",
+                                                       withHeading(kHeadingLine, 2, "Replace") + "\r\n" +
+                                                           line("a", "b", ""),
+                                                       ImportOutcome::WrongHeadings,
+                                                       {1016}},
+                                           RefusedCase{"SeventeenColumns",
+                                                       kHeadingLine + "\r\n" + line("a,b", "c", ""),
+                                                       ImportOutcome::WrongColumnCount,
+                                                       {1017}},
+                                           RefusedCase{"Empty", "", ImportOutcome::WrongColumnCount, {1017}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportListTest, UnreadableFileIsLoggedWithoutMessageAndKeepsTheList) {
     Application app;
@@ -267,6 +291,38 @@ TEST_F(ImportListTest, WorkbookFlagsFollowTheTextOfTheCell) {
         ASSERT_EQ(entries.Count(), 1);
         EXPECT_EQ(testing::flagsOf(*entries.Item(1)), "1100000000001") << name;
     }
+}
+
+struct GuardCase {
+    std::u16string text;
+    std::u16string written;
+};
+
+class FormulaGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(FormulaGuard, AddsOneApostropheAndTakesItBack) {
+    EXPECT_EQ(guardFormula(GetParam().text), GetParam().written);
+    EXPECT_EQ(unguardFormula(GetParam().written), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FormulaGuard,
+                         ::testing::Values(GuardCase{u"=1+2", u"'=1+2"}, GuardCase{u"+31", u"'+31"},
+                                           GuardCase{u"-x", u"'-x"}, GuardCase{u"@A1", u"'@A1"},
+                                           GuardCase{u"\t=x", u"'\t=x"}, GuardCase{u"\r=x", u"'\r=x"},
+                                           GuardCase{u"'=x", u"''=x"}, GuardCase{u"''@", u"'''@"},
+                                           GuardCase{u"'", u"'"}, GuardCase{u"''", u"''"}, GuardCase{u"it's", u"it's"},
+                                           GuardCase{u"'quoted'", u"'quoted'"}, GuardCase{u"a=b", u"a=b"},
+                                           GuardCase{u" =x", u" =x"}, GuardCase{u"", u""}));
+
+// A text file written by hand or by a spreadsheet: a cell with an apostrophe
+// before a formula character loses that one apostrophe, other cells stay.
+TEST_F(ImportListTest, TextFormsTakeTheFormulaGuardOff) {
+    Entries entries;
+    EXPECT_EQ(ImportList(csv(kHeadingLine + "\r\n" + line("'=1+2", "''-x", "'Sound Like") + line("'", "it's", "")),
+                         entries, false, mMessages),
+              ImportOutcome::Imported);
+    EXPECT_EQ(testing::rowsOf(entries), (std::vector<Row>{{"=1+2", "'-x", "Normal Search", "0000000000000"},
+                                                          {"'", "it's", "Normal Search", "0000000000000"}}));
 }
 
 TEST(GiveBool, TakesOnlyTheUpperCasedWord) {

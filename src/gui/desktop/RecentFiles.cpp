@@ -20,9 +20,23 @@ QStringList RecentFiles::history() const {
 }
 
 void RecentFiles::record(const QString& path) {
-    int n = 0;
-    while (!mStore.value(kSection, QString::number(n)).isEmpty()) ++n;
-    mStore.setValue(kSection, QString::number(n), path);
+    QStringList newest = shown();
+    newest.removeIf([&](const QString& p) { return p.compare(path, Qt::CaseInsensitive) == 0; });
+    newest.prepend(path);
+    store(newest.mid(0, kShown));
+}
+
+void RecentFiles::remove(const QString& path) {
+    QStringList newest = shown();
+    newest.removeIf([&](const QString& p) { return p.compare(path, Qt::CaseInsensitive) == 0; });
+    store(newest);
+}
+
+void RecentFiles::store(const QStringList& newestFirst) {
+    // Values beyond a gap would come back into view once the gap is filled.
+    mStore.removeSection(kSection);
+    for (int n = 0; n < newestFirst.size(); ++n)
+        mStore.setValue(kSection, QString::number(n), newestFirst[newestFirst.size() - 1 - n]);
 }
 
 QStringList RecentFiles::shown() const {

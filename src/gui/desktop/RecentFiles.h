@@ -1,9 +1,10 @@
 #pragma once
 // The history of project files used, in the settings store's section
-// "MRUFiles" under the names "0", "1", ...: only ever extended, a path
-// written under the lowest number whose value is missing or empty. The menu
-// shows the newest distinct paths (the same without regard to case), as
-// written at their latest use.
+// "MRUFiles" under the names "0", "1", ... from the oldest use to the newest.
+// Reading stops at the first missing or empty value. The menu shows the
+// newest distinct paths (the same without regard to case), as written at
+// their latest use; recording a use rewrites the history as just those
+// paths, so it never holds more than the menu can show.
 #include <QStringList>
 
 #include "gui/desktop/SettingsStore.h"
@@ -20,10 +21,15 @@ public:
     // value; "(Empty)" in any letter case is skipped.
     QStringList history() const;
     void record(const QString& path);
+    // Takes the path (in any letter case) out of the history.
+    void remove(const QString& path);
     // At most ten paths, newest first.
     QStringList shown() const;
 
 private:
+    // Rewrites the history as these paths, newest first.
+    void store(const QStringList& newestFirst);
+
     SettingsStore& mStore;
 };
 

@@ -26,6 +26,11 @@ void SettingsStore::setValue(const QString& section, const QString& key, const Q
     mSettings->sync();
 }
 
+void SettingsStore::removeSection(const QString& section) {
+    mSettings->remove(section);
+    mSettings->sync();
+}
+
 QString SettingsStore::languageFile() const {
     const QString stored = value(QStringLiteral("INIFILE"), QStringLiteral("PATH"));
     return stored.isEmpty() ? QStringLiteral("English.lng") : stored;

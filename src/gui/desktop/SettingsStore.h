@@ -18,6 +18,8 @@ public:
 
     QString value(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);
+    // Removes every value of the section.
+    void removeSection(const QString& section);
     // The language file chosen by the user; "English.lng" when none is stored.
     QString languageFile() const;
     void setLanguageFile(const QString& fileName);

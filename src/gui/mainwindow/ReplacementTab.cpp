@@ -56,9 +56,11 @@ ReplacementTab::ReplacementTab(Application& app, UserDialogs& dialogs, QWidget* 
             if (on) optLoad_Click(i);
         });
 
-    // The window starts with the list taken from a file and the grid idle.
-    mOptLoad[0]->setChecked(true);
+    // A first start (no defaults file) is usable at once: the list is typed
+    // into the grid, and a new row searches the body rather than nowhere.
+    mOptLoad[1]->setChecked(true);
     mCboSearchType->setCurrentIndex(0);
+    mCboLookIn->item(0)->setCheckState(Qt::Checked);
 }
 
 void ReplacementTab::buildControls() {

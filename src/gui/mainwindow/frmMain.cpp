@@ -84,6 +84,8 @@ frmMain::~frmMain() {
 void frmMain::buildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* file = namedMenu(bar, "mnuFile", tr("&File"));
+    auto* newProject = namedAction(file, "mnuNew", tr("&New"));
+    newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     auto* open = namedAction(file, "mnuOpen", tr("&Open"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     auto* save = namedAction(file, "menuSave", tr("&Save"));
@@ -112,6 +114,7 @@ void frmMain::buildMenus() {
     helpFile->setShortcut(QKeySequence::HelpContents);
     auto* homePage = namedAction(help, "mnuHomePage", tr("Visit Our Website"));
 
+    connect(newProject, &QAction::triggered, this, &frmMain::mnuNew_Click);
     connect(open, &QAction::triggered, this, [this] { OpenProject(); });
     connect(save, &QAction::triggered, this, [this] { Save(false); });
     connect(saveAs, &QAction::triggered, this, [this] { Save(true); });
@@ -257,19 +260,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
     bool keepOpen = false;
     trap("Form_QueryUnload", kWindow, [&](RoutineLog& log) {
         log.step(10);
-        SaveProject();
+        const SetAside answer = askToSaveChanges();
+        keepOpen = answer == SetAside::Stay;
         log.step(20);
-        if (!mIsModified) return;
-        switch (mDialogs.message(this, 1004, Icon::Question, Buttons::YesNoCancel)) {
-            case Answer::Yes:
-                // A cancelled Save dialog keeps the window and its changes.
-                keepOpen = !Save(false);
-                break;
-            case Answer::No:
-                break;
-            default:
-                keepOpen = true;
-        }
+        // The defaults file remembers the project the user kept, never the
+        // changes the user chose to discard.
+        if (answer != SetAside::Discarded) SaveProject();
     });
     event->setAccepted(!keepOpen);
 }
@@ -280,6 +276,13 @@ void frmMain::mnuExit_Click() {
         gCancelRun = true;
         return;
     }
+    // Exit writes no defaults file, but it never drops unsaved changes unasked.
+    bool stay = true;
+    trap("mnuExit_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        stay = askToSaveChanges() == SetAside::Stay;
+    });
+    if (stay) return;
     mEndingAtOnce = true;
     emit exitRequested();
     close();

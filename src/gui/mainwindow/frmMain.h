@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "app/Application.h"
 #include "gui/GuiMessages.h"
@@ -14,6 +15,7 @@
 #include "gui/desktop/SettingsStore.h"
 #include "gui/help/frmHelp.h"
 #include "gui/results/frmProcessingDocuments.h"
+#include "project/ProjectFile.h"
 
 class QAction;
 class QLabel;
@@ -51,13 +53,31 @@ public:
     const QString& DisplayName() const { return mDisplayName; }
 
     // Copies the controls into the project settings and writes the project
-    // file at path, or the defaults file when path is empty.
-    bool SaveProject(const QString& path = {});
-    // Reads the project file at path, or the defaults file when path is empty.
-    void LoadProject(const QString& path = {});
-    // Save (false) or Save As (true); false when the user cancelled the dialog.
+    // file at path, or the defaults file when path is empty. On failure the
+    // reason is in *why when given.
+    bool SaveProject(const QString& path = {}, std::string* why = nullptr);
+    // Reads the project file at path, or the defaults file when path is
+    // empty. Anything but Loaded changes nothing; on Failed the reason is in
+    // *why when given.
+    ProjectLoadOutcome LoadProject(const QString& path = {}, std::string* why = nullptr);
+    // Save (false) or Save As (true); false when the user cancelled or the
+    // file could not be written (which the user is told).
     bool Save(bool saveAs);
+    // Opens a project file (asks for one when path is empty), after the
+    // unsaved-changes question.
     void OpenProject(const QString& path = {});
+    // File > New: an empty, untitled project, after the unsaved-changes question.
+    void mnuNew_Click();
+
+    // The answer to the unsaved-changes question (message 1004).
+    enum class SetAside {
+        Go,         // nothing was unsaved, or the project has been saved
+        Discarded,  // the user chose not to save
+        Stay,       // the user cancelled, or saving did not happen
+    };
+    // Asks whether to save a modified project before it is replaced or the
+    // program ends; an unmodified project asks nothing.
+    SetAside askToSaveChanges();
 
     // The texts of the current language file.
     void LoadLng();
@@ -101,6 +121,10 @@ private:
     void watchHints();
     void readControls();
     void showProject();
+    // Reads a project file the user chose; shows why when it cannot be read.
+    void openProjectFile(const QString& path);
+    // Message `number` about the file at path, with the reason on a line of its own.
+    void reportFailure(int number, const QString& path, const std::string& why);
     void mnuHelp1_Click();
     void mnuHomePage_Click();
     frmProcessingDocuments& processingWindowLoaded();

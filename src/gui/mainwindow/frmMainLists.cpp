@@ -5,6 +5,7 @@
 #include "gui/mainwindow/frmMain.h"
 #include "lists/Exportlist.h"
 #include "lists/ImportList.h"
+#include "localisation/LanguageFile.h"
 
 namespace tarnwick::gui {
 namespace {
@@ -13,19 +14,31 @@ constexpr const char* kWindow = "frmMain";
 const QString kListFilter =
     QStringLiteral("Excel Files (*.xls);;Excel Workbooks (*.xlsx);;CSV Files (*.csv);;Tab Delimited Files (*.tab)");
 
+// Import offers every form in one choice first.
+QString importFilter() {
+    const QString all = qs(ReadLngValue(u"frmMain", u"mnuImportList.Filter"));
+    return (all.isEmpty() ? QStringLiteral("All list files") : all) + QStringLiteral(" (*.xls *.xlsx *.csv *.tab);;") +
+           kListFilter;
+}
+
 }  // namespace
 
 void frmMain::mnuImportList_Click() {
     trap("mnuImportList_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
-        const QString chosen = mDialogs.openFileName(this, tr("Select File To Import"), kListFilter);
+        if (askToSaveChanges() == SetAside::Stay) return;
+        const QString chosen = mDialogs.openFileName(this, tr("Select File To Import"), importFilter());
         if (chosen.isEmpty()) return;
         log.step(20);
         ReplacementTab& tab = *mReplacement;
         ImportGrid grid{tab.LastItemNumber(), [&tab] { tab.clearGrid(); },
                         [&tab](Entry& entry) { tab.SetItemInGrid(entry); }};
-        if (ImportListAsMainList(fsPath(chosen), mApp, mMessages, &grid) == ImportOutcome::Imported)
-            setIsModified(true);
+        // A refused or unreadable file has changed nothing, not even the mark.
+        if (ImportListAsMainList(fsPath(chosen), mApp, mMessages, &grid) != ImportOutcome::Imported) return;
+        log.step(30);
+        // What a run would use is what the grid now shows.
+        tab.setIsGrid(true);
+        setIsModified(true);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <memory>
 
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
@@ -39,30 +40,50 @@ void frmMain::showProject() {
     mReplacement->showFrom(project);
 }
 
-bool frmMain::SaveProject(const QString& path) {
+bool frmMain::SaveProject(const QString& path, std::string* why) {
     bool saved = false;
     trap("SaveProject", kWindow, [&](RoutineLog& log) {
         log.step(10);
         readControls();
         log.step(20);
-        saved = SaveProjectFile(path.isEmpty() ? defaultsFilePath() : fsPath(path), mApp);
+        saved = SaveProjectFile(path.isEmpty() ? defaultsFilePath() : fsPath(path), mApp, why);
     });
     return saved;
 }
 
-void frmMain::LoadProject(const QString& path) {
+ProjectLoadOutcome frmMain::LoadProject(const QString& path, std::string* why) {
+    auto outcome = ProjectLoadOutcome::Failed;
     trap("LoadProject", kWindow, [&](RoutineLog& log) {
         log.step(10);
         ReplacementTab& tab = *mReplacement;
         ProjectGrid grid{tab.LastItemNumber(), [&tab] { tab.clearGrid(); },
                          [&tab](Entry& entry) { tab.SetItemInGrid(entry); }};
         log.step(20);
-        const auto outcome = LoadProjectFile(path.isEmpty() ? defaultsFileToRead() : fsPath(path), mApp, &grid);
+        outcome = LoadProjectFile(path.isEmpty() ? defaultsFileToRead() : fsPath(path), mApp, &grid, why);
         if (outcome != ProjectLoadOutcome::Loaded) return;
         log.step(30);
         showProject();
         setIsModified(false);
     });
+    return outcome;
+}
+
+void frmMain::reportFailure(int number, const QString& path, const std::string& why) {
+    mDialogs.plainText(this,
+                       messageWithArgs(number, {u16(path)}) + QStringLiteral("\n\n") + QString::fromStdString(why),
+                       Icon::Warning);
+}
+
+frmMain::SetAside frmMain::askToSaveChanges() {
+    if (!mIsModified) return SetAside::Go;
+    switch (mDialogs.message(this, 1004, Icon::Question, Buttons::YesNoCancel)) {
+        case Answer::Yes:
+            return Save(false) ? SetAside::Go : SetAside::Stay;
+        case Answer::No:
+            return SetAside::Discarded;
+        default:
+            return SetAside::Stay;
+    }
 }
 
 bool frmMain::Save(bool saveAs) {
@@ -71,18 +92,29 @@ bool frmMain::Save(bool saveAs) {
         log.step(10);
         QString target = mProjectPath;
         if (saveAs || mProjectPath.isEmpty()) {
-            const QString chosen = mDialogs.saveFileName(
+            QString chosen = mDialogs.saveFileName(
                 this, saveAs ? tr("Save As Marrowfin-Word File") : tr("Save Marrowfin-Word File"), kProjectFilter);
             if (chosen.isEmpty()) return;
             log.step(20);
-            SaveMRUFileList(chosen);
+            // Open takes only .mfs files: a bare name gets the extension, so
+            // that the project can be opened again.
+            if (QFileInfo(chosen).suffix().isEmpty())
+                chosen += chosen.endsWith(QLatin1Char('.')) ? QStringLiteral("mfs") : QStringLiteral(".mfs");
+            if (QFileInfo::exists(chosen) &&
+                mDialogs.message(this, 1005, Icon::Question, Buttons::YesNo) != Answer::Yes)
+                return;
             target = chosen;
         }
         log.step(30);
         // A project that could not be written keeps its mark and its former
-        // file, so the next Save asks again (the failure is logged).
-        if (!SaveProject(target)) return;
+        // file, so the next Save asks again.
+        std::string why;
+        if (!SaveProject(target, &why)) {
+            reportFailure(1062, target, why);
+            return;
+        }
         log.step(40);
+        if (target != mProjectPath) SaveMRUFileList(target);
         mProjectPath = target;
         mDisplayName = afterLastSeparator(mProjectPath);
         setIsModified(false);
@@ -94,6 +126,7 @@ bool frmMain::Save(bool saveAs) {
 void frmMain::OpenProject(const QString& path) {
     trap("OpenProject", kWindow, [&](RoutineLog& log) {
         log.step(10);
+        if (askToSaveChanges() == SetAside::Stay) return;
         const QString chosen =
             path.isEmpty() ? mDialogs.openFileName(this, tr("Open Marrowfin-Word File"), kProjectFilter) : path;
         if (chosen.isEmpty()) return;
@@ -103,11 +136,42 @@ void frmMain::OpenProject(const QString& path) {
             return;
         }
         log.step(30);
-        SaveMRUFileList(chosen);
-        mProjectPath = chosen;
-        mDisplayName = afterLastSeparator(chosen);
-        SetCaption();
-        LoadProject(chosen);
+        openProjectFile(chosen);
+    });
+}
+
+void frmMain::openProjectFile(const QString& path) {
+    // Title, project path and recent files follow only a project that was read.
+    std::string why;
+    const ProjectLoadOutcome outcome = LoadProject(path, &why);
+    if (outcome == ProjectLoadOutcome::NotFound) why = messageWithArgs(1008, {}).toStdString();
+    if (outcome != ProjectLoadOutcome::Loaded) {
+        reportFailure(1061, path, why);
+        return;
+    }
+    SaveMRUFileList(path);
+    mProjectPath = path;
+    mDisplayName = afterLastSeparator(path);
+    SetCaption();
+}
+
+void frmMain::mnuNew_Click() {
+    trap("mnuNew_Click", kWindow, [&](RoutineLog& log) {
+        log.step(10);
+        if (askToSaveChanges() == SetAside::Stay) return;
+        log.step(20);
+        clsProjectWord empty;
+        // The list of a new project is typed into the grid.
+        empty.IsGrid = true;
+        mApp.CurrentProject() = empty;
+        mApp.setItems(std::make_unique<Entries>());
+        mReplacement->clearGrid();
+        mReplacement->LastItemNumber() = 0;
+        showProject();
+        log.step(30);
+        mProjectPath.clear();
+        mDisplayName = messageWithArgs(1020, {});
+        setIsModified(false);
     });
 }
 
@@ -147,15 +211,15 @@ void frmMain::mnuDefRF_Click(const QString& path) {
         log.step(10);
         if (path.isEmpty()) return;
         if (!QFileInfo::exists(path)) {
-            mDialogs.message(this, 1010, Icon::Warning, Buttons::Ok, {u16(path)});
+            if (mDialogs.message(this, 1063, Icon::Warning, Buttons::YesNo, {u16(path)}) == Answer::Yes) {
+                mRecent.remove(path);
+                GetMRUFileList();
+            }
             return;
         }
         log.step(20);
-        SaveMRUFileList(path);
-        mProjectPath = path;
-        mDisplayName = afterLastSeparator(path);
-        SetCaption();
-        LoadProject(path);
+        if (askToSaveChanges() == SetAside::Stay) return;
+        openProjectFile(path);
     });
 }
 

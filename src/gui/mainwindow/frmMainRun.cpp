@@ -17,6 +17,7 @@
 #include "gui/results/frmProcessingDocuments.h"
 #include "lists/ImportList.h"
 #include "run/ParallelRun.h"
+#include "run/RowCheck.h"
 #include "run/RunFlags.h"
 
 namespace tarnwick::gui {
@@ -30,6 +31,22 @@ std::unique_ptr<Entries> copyRows(const Entries& rows) {
         if (Entry* added = copy->AddByObject(*entry)) added->Key = entry->Key;
     }
     return copy;
+}
+
+// Rows that cannot find anything stop a run before it starts: all of them
+// are named in one message, each with its row number and reason.
+bool rowsCanFind(UserDialogs& dialogs, QWidget* parent, const Entries& rows) {
+    const auto problems = rowsThatFindNothing(rows);
+    if (problems.empty()) return true;
+    // One message per fault, in RowFault's order.
+    constexpr int kReason[] = {1065, 1066, 1067, 1068};
+    QString text = messageWithArgs(1064, {});
+    for (const RowProblem& p : problems)
+        text +=
+            QLatin1Char('\n') + messageWithArgs(kReason[static_cast<int>(p.fault)],
+                                                {u16(QString::fromStdString(p.detail)), u16(QString::number(p.row))});
+    dialogs.plainText(parent, text, Icon::Warning);
+    return false;
 }
 
 }  // namespace
@@ -136,6 +153,7 @@ bool frmMain::startRun() {
         mMessages.message(1003, Buttons::Ok);
         return false;
     }
+    if (!rowsCanFind(mDialogs, this, *run->rows)) return false;
     run->workerRows = copyRows(*run->rows);
     run->messages = std::make_unique<UiThreadMessages>(mMessages, this);
 
@@ -299,6 +317,9 @@ bool frmMain::ValidateEntries() {
                 return;
             }
         }
+        log.step(70);
+        // A list file's rows are known only once the run reads it.
+        if (!checked("optLoad(0)") && !rowsCanFind(mDialogs, this, mApp.Items())) return;
         ok = true;
     });
     return ok;

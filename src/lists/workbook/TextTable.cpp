@@ -36,6 +36,22 @@ std::u16string decodeUtf32(std::span<const uint8_t> bytes, bool bigEndian) {
     return out;
 }
 
+// A field is quoted as spreadsheet programs quote it: only when it holds the
+// separator, a quote or a line break; a quote inside is doubled.
+void appendField(std::u16string& out, const std::u16string& field, char16_t separator) {
+    const char16_t special[] = {separator, u'"', u'\r', u'\n', 0};
+    if (field.find_first_of(special) == std::u16string::npos) {
+        out += field;
+        return;
+    }
+    out.push_back(u'"');
+    for (const char16_t ch : field) {
+        if (ch == u'"') out.push_back(u'"');
+        out.push_back(ch);
+    }
+    out.push_back(u'"');
+}
+
 }  // namespace
 
 std::u16string decodeTextFile(std::span<const uint8_t> bytes) {
@@ -106,19 +122,14 @@ std::vector<uint8_t> encodeTextTable(const Sheet& sheet, char16_t separator) {
     for (uint32_t r = 1; r <= sheet.usedRows(); ++r) {
         for (uint32_t c = 1; c <= columns; ++c) {
             if (c > 1) all.push_back(separator);
-            all += sheet.cellText(r, c);
+            appendField(all, sheet.cellText(r, c), separator);
         }
         all += u"\r\n";
     }
-    std::vector<uint8_t> out;
-    if (auto ansi = text::toCp1252(all)) {
-        out.assign(ansi->begin(), ansi->end());
-    } else {
-        const std::string utf8 = text::toUtf8(all);
-        out = {0xEF, 0xBB, 0xBF};
-        out.insert(out.end(), utf8.begin(), utf8.end());
-    }
-    return out;
+    // Always UTF-8 with a byte-order mark: spreadsheet programs take the mark
+    // as the sign of UTF-8, and no character of any script is lost.
+    const std::string file = "\xEF\xBB\xBF" + text::toUtf8(all);
+    return {file.begin(), file.end()};
 }
 
 }  // namespace tarnwick::workbook

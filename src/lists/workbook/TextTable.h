@@ -10,10 +10,10 @@
 // and a quoted field may hold separators and line breaks). Cells stay text:
 // nothing is turned into numbers or dates, so "01" reads back as "01".
 //
-// Writing (encodeTextTable) joins the cells of each row with the separator,
-// without quoting, and ends every line with CR LF. The file is Windows-1252
-// when every character has a Windows-1252 form, otherwise UTF-8 with a
-// byte-order mark, so no character is ever lost.
+// Writing (encodeTextTable) is the reverse: cells joined by the separator, a
+// cell that holds the separator, a double quote, CR or LF quoted (its quotes
+// doubled), every line ended with CR LF, the whole file UTF-8 with a
+// byte-order mark. What the reader takes back is what was written.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -81,27 +81,54 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Empty", u"", u',', 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EncodeTextTable, WritesAnsiWhenEveryCharacterFits) {
+TEST(EncodeTextTable, WritesUtf8WithABomEvenWhenAnsiWouldDo) {
     Sheet s;
     s.setText(1, 1, u"café €");
     s.setLogical(1, 3, true);
     s.setText(2, 2, u"x");
-    EXPECT_EQ(str(encodeTextTable(s, u',')), "caf\xE9 \x80,,True\r\n,x,\r\n");
+    EXPECT_EQ(str(encodeTextTable(s, u',')),
+              "\xEF\xBB\xBF"
+              "caf\xC3\xA9 \xE2\x82\xAC,,True\r\n,x,\r\n");
 }
 
-TEST(EncodeTextTable, WritesUtf8WithBomWhenACharacterHasNoAnsiForm) {
+struct QuoteCase {
+    const char* name;
+    std::u16string cell;
+    char16_t separator;
+    std::string written;  // the line after the byte-order mark
+};
+
+class EncodeField : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(EncodeField, QuotesAsSpreadsheetsDoAndReadsBack) {
+    const auto& c = GetParam();
     Sheet s;
-    s.setText(1, 1, u"é");
-    s.setText(1, 2, u"☃");
-    EXPECT_EQ(str(encodeTextTable(s, u'\t')), "\xEF\xBB\xBF\xC3\xA9\t\xE2\x98\x83\r\n");
+    s.setText(1, 1, c.cell);
+    s.setText(1, 2, u"next");
+    const auto bytes = encodeTextTable(s, c.separator);
+    EXPECT_EQ(str(bytes).substr(3), c.written);
+    const Sheet back = parseTextTable(decodeTextFile(bytes), c.separator);
+    EXPECT_EQ(back.cellText(1, 1), c.cell);
+    EXPECT_EQ(back.cellText(1, 2), u"next");
+    EXPECT_EQ(back.usedRows(), 1u);
+    EXPECT_EQ(back.usedColumns(), 2u);
 }
 
-TEST(EncodeTextTable, ValuesAreNeitherQuotedNorEscaped) {
-    Sheet s;
-    s.setText(1, 1, u"a,\"b\"");
-    s.setText(1, 2, u"c");
-    EXPECT_EQ(str(encodeTextTable(s, u',')), "a,\"b\",c\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EncodeField,
+    ::testing::Values(QuoteCase{"Plain", u"plain", u',', "plain,next\r\n"},
+                      QuoteCase{"CommaInCsv", u"Smith, John", u',', "\"Smith, John\",next\r\n"},
+                      QuoteCase{"CommaInTabIsPlain", u"Smith, John", u'\t', "Smith, John\tnext\r\n"},
+                      QuoteCase{"TabInTab", u"a\tb", u'\t', "\"a\tb\"\tnext\r\n"},
+                      QuoteCase{"TabInCsvIsPlain", u"a\tb", u',', "a\tb,next\r\n"},
+                      QuoteCase{"QuotesDoubled", u"\"quoted\"", u',', "\"\"\"quoted\"\"\",next\r\n"},
+                      QuoteCase{"QuoteInside", u"say \"hi\"", u'\t', "\"say \"\"hi\"\"\"\tnext\r\n"},
+                      QuoteCase{"CrLf", u"two\r\nlines", u',', "\"two\r\nlines\",next\r\n"},
+                      QuoteCase{"LoneLf", u"a\nb", u'\t', "\"a\nb\"\tnext\r\n"},
+                      QuoteCase{"LoneCr", u"a\rb", u',', "\"a\rb\",next\r\n"},
+                      QuoteCase{"Blanks", u"  both ends  ", u',', "  both ends  ,next\r\n"},
+                      QuoteCase{"OnlyAQuote", u"\"", u',', "\"\"\"\",next\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodeTextTable, RoundTripsThroughTheReader) {
     Sheet s;
