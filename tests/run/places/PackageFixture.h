@@ -14,7 +14,6 @@
 #include "app/Messages.h"
 #include "base/ErrorLog.h"
 #include "base/Paths.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/Package.h"
 #include "support/TempFolder.h"
@@ -65,11 +64,14 @@ protected:
     void SetUp() override {
         setProgramFolder(tmp.path());
         connector.setMessages(&messages);
-        gSearchOnly = false;
     }
-    void TearDown() override {
-        connector.setDocument(nullptr);
-        gSearchOnly = false;
+    void TearDown() override { connector.setDocument(nullptr); }
+
+    // The mode of the run the passes below belong to.
+    void setMode(RunMode mode) {
+        RunSettings settings;
+        settings.mode = mode;
+        connector.setRunSettings(settings);
     }
 
     std::filesystem::path write(const PackageContent& docContent, const std::string& name = "doc.docx") {
