@@ -114,10 +114,10 @@ TEST_P(GoldenTest, PartsAfterThePass) {
 
     EXPECT_EQ(counter(e.counts(), c.keys.at("counter")), std::stoi(c.keys.at("count")));
     if (c.keys.count("notice")) {
-        ASSERT_EQ(messages.notices.size(), 1u);
-        EXPECT_EQ(messages.notices[0], text::fromUtf8(c.keys.at("notice")));
+        ASSERT_EQ(messages.notices().size(), 1u);
+        EXPECT_EQ(messages.notices()[0], text::fromUtf8(c.keys.at("notice")));
     } else {
-        EXPECT_TRUE(messages.notices.empty());
+        EXPECT_TRUE(messages.notices().empty());
     }
     for (const auto& [name, xml] : c.before) {
         std::string expected = c.after.count(name) ? c.after.at(name) : xml;

@@ -16,6 +16,7 @@
 #include "base/Paths.h"
 #include "run/WordConnector.h"
 #include "support/Package.h"
+#include "support/RecordingMessages.h"
 #include "support/TempFolder.h"
 #include "word/Document.h"
 
@@ -43,14 +44,6 @@ inline void writeDocx(const std::filesystem::path& path, const PackageContent& d
     for (const auto& [name, xml] : docContent.parts) s.contentTypes += testing::contentTypeOverride(name);
     testing::writeZip(path, testing::docxParts(s));
 }
-
-// Messages recorded instead of shown.
-class RecordedMessages : public Messages {
-public:
-    Answer message(int, Buttons, const std::vector<std::u16string>&) override { return Answer::Ok; }
-    void notice(const std::u16string& text) override { notices.push_back(text); }
-    std::vector<std::u16string> notices;
-};
 
 struct Row {
     std::u16string find;
@@ -108,7 +101,7 @@ protected:
     std::string errorLog() { return testing::readFile(tmp / "Errors.Log"); }
 
     testing::TempFolder tmp;
-    RecordedMessages messages;
+    testing::RecordingMessages messages;
     WordConnector connector;
     std::unique_ptr<word::Document> doc;
     std::unique_ptr<Entry> entry;

@@ -59,7 +59,7 @@ TEST_F(PlacesTest, HyperlinkRelativeAddress) {
     EXPECT_NE(part("word/_rels/document.xml.rels").find(R"(Target="new/page.htm" TargetMode="External")"),
               std::string::npos);
     EXPECT_EQ(body(), R"(<w:p><w:hyperlink r:id="rL"><w:r><w:t>page</w:t></w:r></w:hyperlink></w:p><w:sectPr/>)");
-    EXPECT_TRUE(messages.notices.empty());
+    EXPECT_TRUE(messages.notices().empty());
 }
 
 TEST_F(PlacesTest, BuiltInPropertiesTrimmedOnTheRightAndBlankOnesSkipped) {
@@ -127,8 +127,8 @@ TEST_F(PlacesTest, BookmarkNameWithABlankIsRefusedWithAMessage) {
     Entry& e = row({u"Old", u"New "});
     connector.findReplaceBookMarkName(e);
     EXPECT_EQ(e.counts().BookMarkNameCount, 1);
-    ASSERT_EQ(messages.notices.size(), 1u);
-    EXPECT_EQ(messages.notices[0], u"space is not valid in bookmarks");
+    ASSERT_EQ(messages.notices().size(), 1u);
+    EXPECT_EQ(messages.notices()[0], u"space is not valid in bookmarks");
     EXPECT_NE(body().find(R"(w:name="OldName")"), std::string::npos);
     EXPECT_EQ(errorLog(), "");
 }
