@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "model/Entry.h"
-#include "run/RunFlags.h"
+#include "run/RunMode.h"
 #include "run/WordConnector.h"
 #include "word/Document.h"
 #include "word/package/Package.h"
@@ -134,22 +134,23 @@ int main(int argc, char** argv) {
     rows[2].FindWhat = u"Northwind";
     rows[2].ReplaceWith = u"Southwind Traders";
     long total = 0;
+    RunMode mode = RunMode::Replace;
 
     auto enginePass = [&](const fs::path& f) {
         word::Document doc(f, u"", u"");
         WordConnector connector;
         for (Entry& row : rows) {
             word::Range body = doc.Range();
-            total += connector.SearchAndReplace11(body, row);
+            total += connector.SearchAndReplace11(body, row, mode);
             word::Section& s = doc.Sections(1);
             for (int i = 1; i <= 3; ++i) {
                 word::Range h = s.Headers().Item(i).Range();
-                if (h.End() > 0) total += connector.SearchAndReplace11(h, row);
+                if (h.End() > 0) total += connector.SearchAndReplace11(h, row, mode);
                 word::Range ft = s.Footers().Item(i).Range();
-                if (ft.End() > 0) total += connector.SearchAndReplace11(ft, row);
+                if (ft.End() > 0) total += connector.SearchAndReplace11(ft, row, mode);
             }
         }
-        if (!gSearchOnly) doc.Save();
+        if (writesDocuments(mode)) doc.Save();
     };
 
     // Scan floor.
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
     });
     long memScan = peakKiB();
 
-    gSearchOnly = true;
+    mode = RunMode::SearchOnly;
     double search = timed(files, enginePass);
     long memSearch = peakKiB();
     long found = total;
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
     });
     refresh();
 
-    gSearchOnly = false;
+    mode = RunMode::Replace;
     total = 0;
     double replace = timed(files, enginePass);
     long memReplace = peakKiB();

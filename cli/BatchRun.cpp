@@ -16,7 +16,7 @@ public:
     DirectListener(WordConnector& connector, RunReport& report, Progress& progress)
         : mConnector(connector), mReport(report), mProgress(progress) {}
     void FileStatusChanged(const std::u16string& vFileName, int32_t vCurFileCount, int, Entries& vEntries) override {
-        mReport.add(ReportEvent::capture(vFileName, gFileFailed, mConnector.failureReason(), vEntries));
+        mReport.add(ReportEvent::capture(vFileName, mConnector.fileFailed(), mConnector.failureReason(), vEntries));
         mProgress.update(vCurFileCount, mConnector.totalFiles, vFileName);
     }
 
@@ -43,7 +43,7 @@ void runOneJob(Application& app, Entries& rows, const BatchOptions& options, Mes
 
 void runManyJobs(Application& app, Entries& rows, const BatchOptions& options, Messages& messages, Progress& progress,
                  const volatile std::sig_atomic_t& interrupt, RunReport& report) {
-    ParallelRunOptions parallel{options.jobs, options.searchOnly, options.settings};
+    ParallelRunOptions parallel{options.jobs, options.settings};
     int32_t shown = -1;
     ParallelRunHooks hooks;
     hooks.planned = [&report](int32_t totalFiles) { report.totalFiles = totalFiles; };
@@ -58,7 +58,6 @@ void runManyJobs(Application& app, Entries& rows, const BatchOptions& options, M
         }
     };
     const ParallelRunResult result = runParallel(app, rows, parallel, messages, hooks);
-    gNoFiles = !result.planned;
     report.processedCount = result.processedCount;
 }
 
@@ -67,8 +66,7 @@ void runManyJobs(Application& app, Entries& rows, const BatchOptions& options, M
 void runBatch(Application& app, Entries& rows, const BatchOptions& options, Messages& messages, Progress& progress,
               const volatile std::sig_atomic_t& interrupt, RunReport& report) {
     gCancelRun = false;
-    gSearchOnly = options.searchOnly;
-    report.searchOnly = options.searchOnly;
+    report.searchOnly = options.settings.mode == RunMode::SearchOnly;
     if (options.jobs <= 1) {
         runOneJob(app, rows, options, messages, progress, interrupt, report);
     } else {

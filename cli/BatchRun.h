@@ -1,7 +1,8 @@
 #pragma once
 // One run of the command line: on the calling thread through StartReplace
-// (one job), or split over several workers, each with its own connector and
-// its own copy of the rows, their reports put back into run order.
+// (one job: the run's walk with the calling thread as its one worker), or
+// split over several workers, each with its own connector and its own copy of
+// the rows, their reports put back into run order.
 #include <atomic>
 #include <csignal>
 
@@ -20,8 +21,7 @@ class Progress;
 
 struct BatchOptions {
     unsigned jobs = 1;
-    bool searchOnly = false;
-    RunSettings settings;
+    RunSettings settings;  // the run's mode among them
 };
 
 // interrupt: set by the interrupt signal; the run stops after the documents in hand.

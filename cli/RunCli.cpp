@@ -180,7 +180,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     }
 
     BatchOptions batch;
-    batch.searchOnly = o.searchOnly;
+    batch.settings.mode = o.searchOnly ? RunMode::SearchOnly : RunMode::Replace;
     if (o.fallbackPasswordEnv) {
         const auto value = mEnvironment.find(*o.fallbackPasswordEnv);
         if (value == mEnvironment.end())

@@ -14,7 +14,6 @@
 
 #include "base/Paths.h"
 #include "model/Entry.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
@@ -77,7 +76,6 @@ void run(const std::string& input) {
         word::Document doc(path, u"", u"");
         WordConnector connector;
         connector.setDocument(&doc);
-        gSearchOnly = false;
         // A one-letter find text hits wherever there is text; "e" is the most common letter.
         Entry row = everyPlace(u"e", u"E\r\tx");
         searchEveryPlace(connector, row);

@@ -14,16 +14,11 @@
 #include "base/ErrorLog.h"
 #include "base/TextCompare.h"
 #include "base/Utf.h"
-#include "model/clsProjectWord.h"
-#include "run/RunFlags.h"
 
 namespace tarnwick {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Visual Basic's "Path/File access error".
-constexpr long kErrNotARegularFile = 75;
 
 RoutineLog moduleLog(const char* routine) {
     return RoutineLog(routine, Origin::Module, "modTarnwick");
@@ -258,82 +253,6 @@ FolderListing listFolder(const std::u16string& vFolder) {
     listing.subfolders = paths(folders);
     listing.other = paths(other);
     return listing;
-}
-
-void logUnlistableFolder(const char* routine, const std::exception& e) {
-    RoutineLog log(routine, Origin::ClassModule, "WordConnector", true);
-    log.step(10);
-    log.fail(e);
-}
-
-void logNotARegularFile(const std::u16string& vPath) {
-    RoutineLog log("getFolders", Origin::ClassModule, "WordConnector", true);
-    log.step(20);
-    log.fail(kErrNotARegularFile,
-             "Not a regular file (a FIFO, socket, device or dangling link); skipped: " + text::toUtf8(vPath));
-}
-
-void logOtherEntries(const FolderListing& listing, const std::u16string& vPattern) {
-    for (const auto& path : listing.other)
-        if (CheckFileExt(path, vPattern)) logNotARegularFile(path);
-}
-
-namespace {
-
-void walkFolder(const std::u16string& folder, const clsProjectWord& project, const Shard& shard,
-                const std::function<void(RunItem&&)>& take, int32_t& totalFiles) {
-    if (gCancelRun) return;
-    FolderListing listing;
-    try {
-        listing = listFolder(folder);
-    } catch (const std::exception& e) {
-        // The lines the counting walk and the processing walk of one job write.
-        logUnlistableFolder("getFilesCount", e);
-        logUnlistableFolder("getFolders", e);
-        return;
-    }
-    logOtherEntries(listing, project.FileType);
-    for (auto& file : listing.files) {
-        if (gCancelRun) return;
-        if (!CheckFileExt(file, project.FileType) || !shard.takes(file, project.StartFolder)) continue;
-        const bool owner = isOwnerFileName(fileNameOf(file));
-        if (!owner) ++totalFiles;
-        take({std::move(file), owner});
-    }
-    if (!project.IncudeSubFolder) return;
-    for (const auto& sub : listing.subfolders) walkFolder(sub, project, shard, take, totalFiles);
-}
-
-}  // namespace
-
-bool walkRun(const clsProjectWord& project, const Shard& shard, const std::function<void(RunItem&&)>& take,
-             int32_t& totalFiles) {
-    totalFiles = 0;
-    if (project.IsScanFolder) {
-        walkFolder(project.StartFolder, project, shard, take, totalFiles);
-        return true;
-    }
-    auto paths = GetFilePaths(project.GetFileNameFromTextFile);
-    if (!paths) return false;
-    for (auto& path : *paths) {
-        if (gCancelRun) break;
-        if (!shard.takes(path, {})) continue;
-        std::error_code ec;
-        const auto size = fs::file_size(toPath(path), ec);
-        if (!ec && size > 0) {
-            ++totalFiles;
-            take({std::move(path), false});
-        }
-    }
-    return true;
-}
-
-std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles, const Shard& shard) {
-    std::vector<RunItem> items;
-    if (!walkRun(
-            project, shard, [&items](RunItem&& item) { items.push_back(std::move(item)); }, totalFiles))
-        return std::nullopt;
-    return items;
 }
 
 }  // namespace tarnwick

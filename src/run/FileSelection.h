@@ -1,23 +1,18 @@
 #pragma once
 // Choosing the documents of a run: the extension test shared by the folder
-// scan and the path list, the path-list reader, and the folder listing both
-// folder walks use (so the counting walk, the processing walk and a
-// parallel run see the same files in the same order).
+// scan and the path list, the path-list reader, and the folder listing every
+// walk of a run uses (see RunWalk.h), so that all see the same files in the
+// same order.
 #include <cstdint>
-#include <exception>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "run/NativePath.h"
-#include "run/Shard.h"
 
 namespace tarnwick {
-
-class clsProjectWord;
 
 // The pattern a new project and the command line start with.
 inline constexpr std::u16string_view kDefaultFileType = u"*.docx;*.docm;*.dotx;*.dotm";
@@ -61,35 +56,5 @@ struct FolderListing {
     std::vector<std::u16string> other;
 };
 FolderListing listFolder(const std::u16string& vFolder);
-
-// The error-log lines of the processing walk, shared by every way a run
-// walks a folder so that one job and many write the same lines: a folder
-// that cannot be listed (under the walk's routine name), and an entry named
-// like a document that is no regular file.
-void logUnlistableFolder(const char* routine, const std::exception& e);
-void logNotARegularFile(const std::u16string& vPath);
-// The entries of a listing that are not files but match the pattern: each
-// gets its error-log line.
-void logOtherEntries(const FolderListing& listing, const std::u16string& vPattern);
-
-// A document of a run in run order: a file to process, or an owner file that
-// is only reported among the errors.
-struct RunItem {
-    std::u16string path;
-    bool ownerFile = false;
-};
-
-// The documents of a run as the processing walks take them, each handed to
-// `take` as soon as its folder has been listed, so that a run split over
-// several workers starts before the walk of a large tree ends. totalFiles
-// gets the count the progress display uses (complete once the walk has
-// returned). A stop (gCancelRun) ends the walk: a tree on a slow file server
-// can take long to walk. False when a path list yields nothing. Only the
-// documents of the shard are taken and counted.
-bool walkRun(const clsProjectWord& project, const Shard& shard, const std::function<void(RunItem&&)>& take,
-             int32_t& totalFiles);
-// The same, gathered; nullopt when a path list yields nothing.
-std::optional<std::vector<RunItem>> planRun(const clsProjectWord& project, int32_t& totalFiles,
-                                            const Shard& shard = {});
 
 }  // namespace tarnwick

@@ -12,8 +12,8 @@
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "base/DeferredFolderSync.h"
-#include "run/FileSelection.h"
 #include "run/RunFlags.h"
+#include "run/RunWalk.h"
 #include "run/WordConnector.h"
 
 namespace tarnwick {
@@ -146,7 +146,8 @@ public:
     size_t current = 0;
     int32_t processedBefore = 0;
     void FileStatusChanged(const std::u16string& vFileName, int32_t, int, Entries& vEntries) override {
-        ReportEvent event = ReportEvent::capture(vFileName, gFileFailed, mConnector.failureReason(), vEntries);
+        ReportEvent event =
+            ReportEvent::capture(vFileName, mConnector.fileFailed(), mConnector.failureReason(), vEntries);
         event.curFileCount = mConnector.ProcessedCount - processedBefore;
         mReports.add(current, std::move(event));
     }
@@ -189,8 +190,6 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
     DeferredFolderSync folderSync;
 
     auto work = [&] {
-        gSearchOnly = options.searchOnly;
-        gFileFailed = false;
         Entries own;
         for (const auto& entry : rows) {
             Entry* copy = own.AddByObject(*entry);
@@ -207,11 +206,7 @@ ParallelRunResult runParallel(const Application& app, const Entries& rows, const
         while (!gCancelRun && queue.take(index, item)) {
             listener.current = index;
             listener.processedBefore = connector.ProcessedCount;
-            if (item.ownerFile) {
-                connector.reportOwnerFile(item.path, own);
-            } else {
-                connector.processFile(item.path, project, own);
-            }
+            connector.processItem(item, project, own);
             reports.finished(index, connector.ProcessedCount - listener.processedBefore);
             ++finishedItems;
             lastItem = index;

@@ -26,8 +26,7 @@ unsigned documentsAtATime(unsigned requested, int32_t projectValue, unsigned cor
 
 struct ParallelRunOptions {
     unsigned jobs = 1;
-    bool searchOnly = false;
-    RunSettings settings;
+    RunSettings settings;  // the run's mode among them
 };
 
 struct ParallelRunResult {

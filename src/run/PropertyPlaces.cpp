@@ -11,7 +11,6 @@
 #include "base/ErrorLog.h"
 #include "base/Utf.h"
 #include "run/PlaceSupport.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
@@ -93,7 +92,7 @@ void WordConnector::FindAndReplaceHyperLink(Entry& vEntry) {
             std::u16string replaced;
             const int32_t n = places::searchValue(document, links.Address(i), search, replaced);
             log.step(30);
-            if (!gSearchOnly && n > 0) links.SetAddress(i, trimBoth(replaced));
+            if (edits() && n > 0) links.SetAddress(i, trimBoth(replaced));
             log.step(40);
             places::addCount(vEntry.counts().HyperlinkAddressCount, n);
             if (vEntry.ReplaceFirstOnly && vEntry.counts().HyperlinkAddressCount > 0) break;
@@ -135,7 +134,7 @@ void WordConnector::FindAndReplaceBuiltinProperties(Entry& vEntry) {
                     places::addCount(vEntry.counts().BuiltinPropertyCount, n);
                 } catch (const std::exception&) {
                 }
-                if (!gSearchOnly && n > 0) {
+                if (edits() && n > 0) {
                     try {
                         props.SetValue(i, trimRight(replaced));
                     } catch (const std::exception&) {
@@ -168,7 +167,7 @@ void WordConnector::FindAndReplaceCustomProperties(Entry& vEntry) {
                 places::addCount(vEntry.counts().CustomPropertyCount, n);
                 log.step(50);
                 // A text the property's type cannot take fails here and ends the pass.
-                if (!gSearchOnly && n > 0) props.SetValue(i, trimRight(replaced));
+                if (edits() && n > 0) props.SetValue(i, trimRight(replaced));
             }
             log.step(60);
             if (vEntry.ReplaceFirstOnly && vEntry.counts().CustomPropertyCount > 0) break;
@@ -197,7 +196,7 @@ void WordConnector::findReplaceBookMarkName(Entry& vEntry) {
             const int32_t n = places::searchValue(document, o, search, replaced);
             log.step(30);
             places::addCount(vEntry.counts().BookMarkNameCount, n);
-            if (!gSearchOnly && n > 0) {
+            if (edits() && n > 0) {
                 log.step(40);
                 const std::u16string t = trimBoth(replaced);
                 if (t == o) {
@@ -261,7 +260,7 @@ void WordConnector::FindAndReplaceFormDropList(Entry& vEntry) {
                     attempt([&] { n = places::searchValue(document, value, search, replaced); });
                     attempt([&] { places::addCount(vEntry.counts().DropdownCount, n); });
                     log.step(50);
-                    if (!gSearchOnly && n > 0) attempt([&] { forms.DropDown(i).ListEntries().SetName(j, replaced); });
+                    if (edits() && n > 0) attempt([&] { forms.DropDown(i).ListEntries().SetName(j, replaced); });
                     if (vEntry.ReplaceFirstOnly && vEntry.counts().DropdownCount > 0) {
                         stop = true;
                         break;
@@ -326,17 +325,17 @@ void WordConnector::FindReplaceCodes(Entry& vEntry, bool UpdateFlag) {
                 code.invalidate();
                 word::Range range(code, 0, code.length());
                 n = SearchAndReplace11(range, vEntry);
-                if (n > 0 && !gSearchOnly) refresh.edited();
+                if (n > 0 && edits()) refresh.edited();
             } else {
                 log.step(70);
                 std::u16string replaced;
                 n = places::searchValue(document, field.codeText(), search, replaced);
-                if (!gSearchOnly && n > 0 && field.setCodePart(0, replaced)) mainPart.touch();
+                if (edits() && n > 0 && field.setCodePart(0, replaced)) mainPart.touch();
             }
             log.step(80);
             places::addCount(vEntry.counts().FieldCodesCount, n);
             // An edited code may have lost or merged the runs the field list points into.
-            if (n > 0 && !gSearchOnly) fields.rescanCode(i);
+            if (n > 0 && edits()) fields.rescanCode(i);
             if (UpdateFlag) {
                 log.step(90);
                 if (word::updateField(fields.Item(i), context) != word::UpdateOutcome::Unchanged) mainPart.touch();

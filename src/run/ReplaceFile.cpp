@@ -13,7 +13,6 @@
 #include "run/FileSelection.h"
 #include "run/ReadOnlyFile.h"
 #include "run/RevisionAuthor.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Application.h"
 #include "word/Document.h"
@@ -35,16 +34,6 @@ const std::u16string& firstNotEmpty(const std::u16string& a, const std::u16strin
     return !a.empty() ? a : !b.empty() ? b : c;
 }
 
-// Puts the run's search-only flag back however the pass ends.
-class SearchOnlyScope {
-public:
-    SearchOnlyScope() : mSaved(gSearchOnly) { gSearchOnly = true; }
-    ~SearchOnlyScope() { gSearchOnly = mSaved; }
-
-private:
-    bool mSaved;
-};
-
 // storiesOnly: the text stories alone, for a document whose restriction
 // leaves everything else (properties, names, addresses, codes) unchangeable.
 void runPlaces(WordConnector& connector, Entry& entry, bool updateFields, bool storiesOnly) {
@@ -58,10 +47,7 @@ void runPlaces(WordConnector& connector, Entry& entry, bool updateFields, bool s
     }
     if (entry.InsideHyperlinkAddresses) connector.FindAndReplaceHyperLink(entry);
     if (entry.InsideSubDocuments) {
-        {
-            SearchOnlyScope countOnly;
-            connector.FindAndReplaceSubdocument1(entry);
-        }
+        connector.FindAndReplaceSubdocument1(entry, RunMode::SearchOnly);
         connector.FindAndReplaceSubdocuments(entry);
     }
     if (entry.ShapeTextBoxes) connector.FindAndReplaceShape(entry);
@@ -100,7 +86,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
     std::optional<DocumentHold> hold;
     // A document this run may not write is reported among the errors and counts as finished.
     auto reportReadOnly = [&](std::u16string reason) {
-        gFileFailed = true;
+        mFileFailed = true;
         mFailureReason = std::move(reason);
         ++processedCount;
         AddChangedFilePath(vFilePath, processedCount, vEntries);
@@ -111,7 +97,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
     std::optional<office::LegacyRoundTrip> roundTrip;
     try {
         log.step(5);
-        if (!gSearchOnly) {
+        if (writes()) {
             hold.emplace(DocumentHold::take(vFilePath, project.IgnoreOwnerFiles));
             if (hold->refused()) {
                 reportReadOnly(hold->reason());
@@ -119,7 +105,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             }
             if (!hold->held()) throw std::runtime_error(text::toUtf8(hold->reason()));
         }
-        if (legacy && !legacy->canWriteBack() && !gSearchOnly)
+        if (legacy && !legacy->canWriteBack() && writes())
             throw word::EngineError(word::kErrReadOnly, "The document cannot be saved in its own format (" +
                                                             std::string(legacy->extension) +
                                                             "); it can only be searched, and was left unchanged");
@@ -145,9 +131,9 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);
         }
         log.step(60);
-        gFileFailed = false;
+        mFileFailed = false;
         log.step(70);
-        if (!gSearchOnly) {
+        if (writes()) {
             // The engine opened a package of its own for a document in an older format.
             const auto fileReadOnly = readOnlyReason(vFilePath, hold->descriptor(),
                                                      roundTrip ? AccessCheck::Ask : AccessCheck::AskedByEngine);
@@ -162,7 +148,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(75);
         // Read-only and comments-only protection: Word edits only the ranges granted to everyone.
         bool storiesOnly = false;
-        if (!gSearchOnly && mDocument->format() == word::DocumentFormat::Package) {
+        if (edits() && mDocument->format() == word::DocumentFormat::Package) {
             word::Revisions& revisions = mDocument->revisions();
             const auto restriction = revisions.settings().restriction;
             if (restriction == word::EditRestriction::ReadOnly || restriction == word::EditRestriction::Comments) {
@@ -192,7 +178,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         // A row that could not be searched fails the document; it is closed unsaved below.
         if (mSearchStopped) throw *mSearchStopped;
         log.step(100);
-        if (!gSearchOnly && !storiesOnly) {
+        if (edits() && !storiesOnly) {
             if (auto amount = revisionAmount(project.Propertyby))
                 UpdateISO9001Version(project.RevisonDocPropertName, *amount);
         }
@@ -201,7 +187,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         log.step(110);
         if (first) first->ProtectedForForms(protectedForForms);
         log.step(120);
-        if (!gSearchOnly) {
+        if (writes()) {
             if (roundTrip)
                 roundTrip->saveBack(*mDocument, mFolderSync);
             else
@@ -227,7 +213,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             }
             mDocument = nullptr;
         }
-        gFileFailed = true;
+        mFileFailed = true;
         mFailureReason = text::fromUtf8(e.what());
         if (mFailureReason.empty()) mFailureReason = u"The document could not be processed";
         AddChangedFilePath(vFilePath, processedCount, vEntries);

@@ -2,9 +2,6 @@
 
 namespace tarnwick {
 
-thread_local bool gSearchOnly = false;
 std::atomic<bool> gCancelRun{false};
-thread_local bool gFileFailed = false;
-thread_local bool gNoFiles = false;
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "run/RunMode.h"
 #include "run/Shard.h"
 
 namespace tarnwick {
@@ -22,6 +23,8 @@ struct RunSettings {
     Shard shard;
     // The date tracked changes carry; unset: when the run starts.
     std::optional<std::chrono::system_clock::time_point> revisionTime;
+    // Whether the run replaces or only searches.
+    RunMode mode = RunMode::Replace;
 };
 
 }  // namespace tarnwick

@@ -6,7 +6,6 @@
 #include "base/TextCompare.h"
 #include "base/Utf.h"
 #include "model/SearchTypes.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/EngineError.h"
 #include "word/Find.h"
@@ -15,7 +14,7 @@
 
 namespace tarnwick {
 
-int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
+int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunMode mode) {
     RoutineLog log("SearchAndReplace11", Origin::ClassModule, "WordConnector", true);
     // The document has failed already: searching its other places is wasted time.
     if (mSearchStopped) return 0;
@@ -57,7 +56,7 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
                 throw word::EngineError(word::kErrGeneric, "Too many occurrences in one range.");
             mFoundCount += 1;
             hit = find.Execute();
-            if (vEntry.ReplaceFirstOnly && !gSearchOnly) break;
+            if (vEntry.ReplaceFirstOnly && editsDocuments(mode)) break;
         }
 
         log.step(60);
@@ -68,7 +67,7 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry) {
         rang.Collapse(word::wdCollapseStart);
 
         log.step(80);
-        if (!gSearchOnly) {
+        if (editsDocuments(mode)) {
             if (vEntry.ReplaceFirstOnly) {
                 if (find.Execute(word::wdReplaceOne)) {
                     rang.Start(start);

@@ -11,7 +11,6 @@
 #include "run/FileSelection.h"
 #include "run/PlaceSupport.h"
 #include "run/ReadOnlyFile.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
@@ -143,7 +142,7 @@ void WordConnector::FindAndReplaceInlineShapes(Entry& vEntry) {
     }
 }
 
-void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry) {
+void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry, RunMode mode) {
     auto log = placeLog("FindAndReplaceSubdocument1");
     try {
         word::Document& document = documentOf(mDocument);
@@ -152,15 +151,15 @@ void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry) {
         if (subdocuments.Count() <= 0) return;
         log.step(20);
         subdocuments.Expanded(true);
-        // The caller has made this a search-only pass: each sub-document is
-        // searched where it is, nothing is copied anywhere and nothing changes.
+        // The run asks for a search-only pass: each sub-document is searched
+        // where it is, nothing is copied anywhere and nothing changes.
         log.step(30);
         const int k = subdocuments.Count();
         for (int i = 1; i <= k; ++i) {
             log.step(40);
             word::Range range = subdocuments.Range(i);
             log.step(50);
-            places::addCount(vEntry.counts().SubDocumentCount, SearchAndReplace11(range, vEntry));
+            places::addCount(vEntry.counts().SubDocumentCount, SearchAndReplace11(range, vEntry, mode));
         }
     } catch (const std::exception& e) {
         log.fail(e);
@@ -181,7 +180,7 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
             // first, and left as it is (as Word leaves a locked one) when
             // someone else has it open or it may not be written.
             std::optional<DocumentHold> hold;
-            if (!gSearchOnly) {
+            if (writes()) {
                 const std::u16string path = fromPath(subdocuments.Path(i));
                 hold.emplace(DocumentHold::take(path, mAccess.ignoreOwnerFiles));
                 auto readOnly =
@@ -193,13 +192,13 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
                 }
             }
             word::Document& sub = subdocuments.Item(i);
-            if (!gSearchOnly && sub.ReadOnly()) continue;
+            if (writes() && sub.ReadOnly()) continue;
             word::Range range = sub.Range();
             const std::u16string before = range.Text();
             log.step(30);
             SearchAndReplace11(range, vEntry);
             log.step(40);
-            if (!gSearchOnly && sub.Range().Text() != before) sub.Save(mFolderSync);
+            if (writes() && sub.Range().Text() != before) sub.Save(mFolderSync);
         }
     } catch (const std::exception& e) {
         log.fail(e);

@@ -1,8 +1,5 @@
 #include "run/WordConnector.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "base/DeferredFolderSync.h"
@@ -10,6 +7,7 @@
 #include "office/OfficeConverter.h"
 #include "run/FileSelection.h"
 #include "run/RunFlags.h"
+#include "run/RunWalk.h"
 #include "word/Application.h"
 #include "word/Document.h"
 
@@ -19,14 +17,6 @@ namespace {
 
 RoutineLog engineLog(const char* routine) {
     return RoutineLog(routine, Origin::ClassModule, "WordConnector", true);
-}
-
-bool isNonEmptyFile(const std::u16string& path) {
-    std::error_code ec;
-    const auto p = toPath(path);
-    if (!std::filesystem::is_regular_file(p, ec)) return false;
-    const auto size = std::filesystem::file_size(p, ec);
-    return !ec && size > 0;
 }
 
 // The saves of a run leave their folders to be flushed once when it ends (see
@@ -114,36 +104,21 @@ void WordConnector::StartReplace(Application& vapp, Entries& vEntries) {
             log.step(30);
             totalFiles = getFilesCount(project.StartFolder, vapp, vEntries);
             log.step(40);
-            gNoFiles = (totalFiles == 0);
+            mNoFiles = (totalFiles == 0);
             log.step(50);
             if (!gCancelRun) getFolders(project.StartFolder, vapp, vEntries);
         } else {
             log.step(60);
             const auto paths = GetFilePaths(project.GetFileNameFromTextFile);
             log.step(70);
-            gNoFiles = !paths.has_value();
+            mNoFiles = !paths.has_value();
             if (paths) {
-                // Each failing step of the list walk is passed over without a log line.
-                for (const auto& path : *paths) {
-                    try {
-                        if (mSettings.shard.takes(path, {}) && isNonEmptyFile(path)) ++totalFiles;
-                    } catch (...) {
-                    }
-                }
+                // The list is read once and walked twice, as a folder is: to count, then to process.
+                totalFiles = walkList(*paths, {project, mSettings.shard, WalkPass::Count, {}, {}});
                 if (totalFiles == 0) {
                     if (mMessages) mMessages->message(1024, Buttons::Ok);
                 } else {
-                    for (const auto& path : *paths) {
-                        if (gCancelRun) break;
-                        try {
-                            if (mSettings.shard.takes(path, {}) && isNonEmptyFile(path)) {
-                                processFile(path, vapp, vEntries);
-                                letEventsRun();
-                            }
-                        } catch (...) {
-                        }
-                        if (gCancelRun) break;
-                    }
+                    walkList(*paths, processingWalk(vapp, vEntries));
                 }
             }
         }
@@ -171,80 +146,41 @@ void WordConnector::processFile(const std::u16string& vFilePath, Application& va
 }
 
 void WordConnector::reportOwnerFile(const std::u16string& vFilePath, Entries& vEntries) {
-    gFileFailed = true;
+    mFileFailed = true;
     mFailureReason = u"Owner file of a document that another program holds open; not processed";
     AddChangedFilePath(vFilePath, ProcessedCount, vEntries);
     vEntries.clearAllCounters();
 }
 
-int32_t WordConnector::getFilesCount(const std::u16string& vFilePath, Application& vapp, Entries& vEntries) {
-    static thread_local int depth = 0;
-    auto log = engineLog("getFilesCount");
-    struct Depth {
-        Depth() { ++depth; }
-        ~Depth() { --depth; }
-    } inside;
-    try {
-        log.step(10);
-        const FolderListing listing = listFolder(vFilePath);
-        const clsProjectWord& project = vapp.CurrentProject();
-        log.step(20);
-        for (const auto& file : listing.files) {
-            if (!isOwnerFileName(fileNameOf(file)) && CheckFileExt(file, project.FileType) &&
-                mSettings.shard.takes(file, project.StartFolder))
-                ++FoundFileCount;
-            letEventsRun();
-        }
-        log.step(30);
-        if (project.IncudeSubFolder) {
-            for (const auto& sub : listing.subfolders) {
-                getFilesCount(sub, vapp, vEntries);
-                letEventsRun();
-            }
-        }
-        return FoundFileCount;
-    } catch (const std::exception& e) {
-        log.fail(e);
-        return depth == 1 ? 0 : FoundFileCount;
+void WordConnector::processItem(const RunItem& item, Application& vapp, Entries& vEntries) {
+    if (item.ownerFile) {
+        reportOwnerFile(item.path, vEntries);
+    } else {
+        processFile(item.path, vapp, vEntries);
     }
 }
 
-void WordConnector::getFolders(const std::u16string& vFilePath, Application& vapp, Entries& vEntries) {
-    if (gCancelRun) return;
-    auto log = engineLog("getFolders");
-    bool handedOn = false;
-    try {
-        log.step(10);
-        const FolderListing listing = listFolder(vFilePath);
-        const clsProjectWord& project = vapp.CurrentProject();
-        log.step(20);
-        logOtherEntries(listing, project.FileType);
-        for (const auto& file : listing.files) {
-            if (gCancelRun) return;
-            try {
-                if (CheckFileExt(file, project.FileType) && mSettings.shard.takes(file, project.StartFolder)) {
-                    if (!isOwnerFileName(fileNameOf(file))) {
-                        handedOn = true;
-                        processFile(file, vapp, vEntries);
-                    } else {
-                        reportOwnerFile(file, vEntries);
-                    }
+RunWalk WordConnector::processingWalk(Application& vapp, Entries& vEntries) {
+    // Once a document has been handed on, a failure on its way is passed over
+    // without a log line: the document was reported, and the walk goes on.
+    return {vapp.CurrentProject(), mSettings.shard, WalkPass::Process,
+            [this, &vapp, &vEntries](RunItem&& item) {
+                try {
+                    processItem(item, vapp, vEntries);
+                } catch (...) {
                 }
-            } catch (...) {
-                if (!handedOn) throw;
-            }
-            letEventsRun();
-        }
-        log.step(30);
-        if (gCancelRun || !project.IncudeSubFolder) return;
-        for (const auto& sub : listing.subfolders) {
-            if (gCancelRun) return;
-            getFolders(sub, vapp, vEntries);
-            letEventsRun();
-        }
-    } catch (const std::exception& e) {
-        if (!handedOn) log.fail(e);
-    }
+            },
+            [this] { letEventsRun(); }};
+}
+
+int32_t WordConnector::getFilesCount(const std::u16string& vFilePath, Application& vapp, Entries&) {
+    FoundFileCount += walkFolder(
+        vFilePath, {vapp.CurrentProject(), mSettings.shard, WalkPass::Count, {}, [this] { letEventsRun(); }});
+    return FoundFileCount;
+}
+
+void WordConnector::getFolders(const std::u16string& vFilePath, Application& vapp, Entries& vEntries) {
+    walkFolder(vFilePath, processingWalk(vapp, vEntries));
 }
 
 }  // namespace tarnwick

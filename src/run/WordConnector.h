@@ -3,7 +3,8 @@
 // row and place, and reports each document through FileStatusChanged.
 //
 // Implementation is spread over files by concern:
-//   WordConnector.cpp      run driver (StartReplace, CheckWord, AddChangedFilePath)
+//   WordConnector.cpp      run driver (StartReplace, CheckWord, AddChangedFilePath), the
+//                          one-job run's two walks
 //   ReplaceFile.cpp        one document
 //   SearchAndReplace11.cpp one row on one range
 //   StoryPlaces.cpp        body, headers, footers, shapes, inline shapes, sub-documents
@@ -19,6 +20,7 @@
 
 #include "model/Entries.h"
 #include "run/RunSettings.h"
+#include "run/RunWalk.h"
 #include "word/EngineError.h"
 
 namespace tarnwick {
@@ -64,13 +66,16 @@ public:
     int32_t FoundFileCount = 0;  // matching files counted by getFilesCount
     int32_t ProcessedCount = 0;  // documents finished so far in this run
 
-    // --- file selection walks ---------------------------------------------------
+    // --- the walks of a one-job run (see RunWalk.h) ---------------------------
+    // Counts the documents of the folder tree into FoundFileCount and returns it.
     int32_t getFilesCount(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
+    // Hands each document of the folder tree to processItem, in run order.
     void getFolders(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
 
-    // The per-file sequence of both document sources: process, report, clear
-    // the counters. Public so that a run split over several workers (each with
-    // its own connector) takes its documents one by one.
+    // One document of the walk, as every worker of a run takes it: the
+    // per-file sequence (process, report, clear the counters), or the report
+    // of an owner file.
+    void processItem(const RunItem& item, Application& vapp, Entries& vEntries);
     void processFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
     // An owner file of a matching type: reported among the errors, not processed.
     void reportOwnerFile(const std::u16string& vFilePath, Entries& vEntries);
@@ -80,9 +85,16 @@ public:
     // the run ends; without one each save flushes its folder at once.
     void setFolderSync(DeferredFolderSync* folderSync) { mFolderSync = folderSync; }
     const RunSettings& runSettings() const { return mSettings; }
+    RunMode mode() const { return mSettings.mode; }
     // Why the document being reported failed (empty when it did not); valid
     // while FileStatusChanged runs.
     const std::u16string& failureReason() const { return mFailureReason; }
+    // Whether the document being reported belongs among the errors (not
+    // processed); valid while FileStatusChanged runs.
+    bool fileFailed() const { return mFileFailed; }
+    // After StartReplace: the run had nothing to process (a folder without a
+    // matching document, or a path list that yields none).
+    bool noFiles() const { return mNoFiles; }
 
     // Front-end hooks.
     void setListener(FileStatusListener* listener) { mListener = listener; }
@@ -91,7 +103,10 @@ public:
     void setMessages(Messages* messages) { mMessages = messages; }
 
     // --- one row on one range ----------------------------------------------
-    int32_t SearchAndReplace11(word::Range& rang, Entry& vEntry);
+    // In the run's mode; a pass that only counts (the sub-documents' first
+    // pass) gives its own.
+    int32_t SearchAndReplace11(word::Range& rang, Entry& vEntry) { return SearchAndReplace11(rang, vEntry, mode()); }
+    int32_t SearchAndReplace11(word::Range& rang, Entry& vEntry, RunMode mode);
 
     // --- story places --------------------------------------------------------
     void FindAndReplaceinbody(Entry& vEntry);
@@ -99,7 +114,9 @@ public:
     void FindAndReplaceFooter(Entry& vEntry);
     void FindAndReplaceShape(Entry& vEntry);
     void FindAndReplaceInlineShapes(Entry& vEntry);
-    void FindAndReplaceSubdocument1(Entry& vEntry);
+    // The run counts in the sub-documents first, in a mode of its own (search
+    // only), then replaces in them in the run's.
+    void FindAndReplaceSubdocument1(Entry& vEntry, RunMode mode);
     void FindAndReplaceSubdocuments(Entry& vEntry);
 
     // --- property-like places -------------------------------------------------
@@ -129,6 +146,8 @@ private:
     // When this run started: the date its tracked changes carry.
     std::optional<std::chrono::system_clock::time_point> mRunTime;
     std::u16string mFailureReason;
+    bool mFileFailed = false;
+    bool mNoFiles = false;
     // How the document in hand was opened; its sub-documents are opened and
     // held the same way.
     struct DocumentAccess {
@@ -141,6 +160,9 @@ private:
     std::optional<word::EngineError> mSearchStopped;
 
     void letEventsRun();
+    RunWalk processingWalk(Application& vapp, Entries& vEntries);
+    bool edits() const { return editsDocuments(mSettings.mode); }
+    bool writes() const { return writesDocuments(mSettings.mode); }
     void endWord();
     office::OfficeConverter& office();
 };

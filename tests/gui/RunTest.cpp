@@ -14,6 +14,7 @@
 #include <set>
 
 #include "WindowFixture.h"
+#include "gui/RunGlobals.h"
 #include "gui/results/frmProcessingDocuments.h"
 #include "run/RunFlags.h"
 #include "support/DocxContent.h"

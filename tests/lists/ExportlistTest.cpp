@@ -8,10 +8,10 @@
 #include <map>
 
 #include "ListTestSupport.h"
-#include "app/RecordingMessages.h"
 #include "lists/ImportList.h"
 #include "lists/workbook/Workbook.h"
 #include "office/OfficeConverter.h"
+#include "support/RecordingMessages.h"
 
 namespace tarnwick {
 namespace {
@@ -64,7 +64,7 @@ std::map<std::string, std::string> zipParts(const std::filesystem::path& file) {
 
 class ExportlistTest : public ListFolderTest {
 protected:
-    RecordingMessages mMessages;
+    testing::RecordingMessages mMessages;
 };
 
 struct GoldenCase {

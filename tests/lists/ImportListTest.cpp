@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ListTestSupport.h"
-#include "app/RecordingMessages.h"
 #include "lists/Exportlist.h"
 #include "lists/workbook/Workbook.h"
+#include "support/RecordingMessages.h"
 
 namespace tarnwick {
 namespace {
@@ -46,7 +46,7 @@ protected:
         return path;
     }
 
-    RecordingMessages mMessages;
+    testing::RecordingMessages mMessages;
 };
 
 // ---- Extensions ------------------------------------------------------------

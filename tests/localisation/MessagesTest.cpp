@@ -3,10 +3,10 @@
 #include <sstream>
 
 #include "app/Application.h"
-#include "app/RecordingMessages.h"
 #include "base/Paths.h"
 #include "localisation/LanguageMessages.h"
 #include "localisation/Placeholders.h"
+#include "support/RecordingMessages.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {
@@ -96,7 +96,7 @@ TEST_F(LanguageMessagesTest, QuestionsAreAnsweredFromInput) {
 }
 
 TEST(RecordingMessagesTest, RecordsAndAnswersFromTheQueue) {
-    RecordingMessages m;
+    testing::RecordingMessages m;
     m.queueAnswer(Answer::Yes);
     EXPECT_EQ(m.message(1010, Buttons::Ok, {u"p"}), Answer::Ok);  // OK boxes take no answer
     EXPECT_EQ(m.message(1001, Buttons::YesNo), Answer::Yes);

@@ -8,9 +8,10 @@
 #include "app/Application.h"
 #include "base/Utf.h"
 #include "office/OfficeConverter.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
+#include "support/ReportRecorder.h"
+#include "support/RunStateGuard.h"
 #include "support/TempFolder.h"
 #include "word/Document.h"
 
@@ -31,21 +32,6 @@ struct Report {
     int32_t bodyCount;
 };
 
-class Recorder : public FileStatusListener {
-public:
-    explicit Recorder(WordConnector& connector) : mConnector(connector) {}
-    void FileStatusChanged(const std::u16string&, int32_t, int, Entries& vEntries) override {
-        // Each document is reported twice; the first report carries its counts and failure.
-        if (++mCalls % 2 == 0) return;
-        reports.push_back({gFileFailed, mConnector.failureReason(), (*vEntries.begin())->counts().BodyCount});
-    }
-    std::vector<Report> reports;
-
-private:
-    WordConnector& mConnector;
-    int mCalls = 0;
-};
-
 class LegacyRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -54,8 +40,6 @@ protected:
     static void TearDownTestSuite() { sOffice.reset(); }
 
     void SetUp() override {
-        gSearchOnly = false;
-        gCancelRun = false;
         project().IsScanFolder = true;
         project().StartFolder = dir.u16("docs");
         project().FileType = u"*.doc;*.dot;*.rtf;*.odt;*.wri";
@@ -63,8 +47,6 @@ protected:
         app.Items().Add(u"old", u"new", u"Normal Search", false, false, false, false, true, false, false, false, false,
                         false, false, false, false, false, false, u"Item-1");
     }
-    void TearDown() override { gSearchOnly = false; }
-
     // A document in another format, written by LibreOffice from a small package.
     // Skips the test when LibreOffice cannot run here.
     void legacyDoc(std::filesystem::path& target, const std::string& name, std::string_view filter,
@@ -87,18 +69,26 @@ protected:
     }
 
     std::vector<Report> run(bool searchOnly = false) {
-        gSearchOnly = searchOnly;
         WordConnector connector;
-        connector.setRunSettings(settings);
-        Recorder recorder(connector);
+        RunSettings runSettings = settings;
+        runSettings.mode = searchOnly ? RunMode::SearchOnly : RunMode::Replace;
+        connector.setRunSettings(runSettings);
+        testing::ReportRecorder recorder(connector);
         connector.setListener(&recorder);
         connector.StartReplace(app, app.Items());
-        return recorder.reports;
+        // Each document is reported twice; the first report carries its counts and failure.
+        std::vector<Report> reports;
+        for (size_t i = 0; i < recorder.reports.size(); i += 2) {
+            const ReportEvent& r = recorder.reports[i];
+            reports.push_back({r.failed, r.reason, testing::countsOf(r, 0).BodyCount});
+        }
+        return reports;
     }
 
     clsProjectWord& project() { return app.CurrentProject(); }
 
     static inline std::shared_ptr<OfficeConverter> sOffice;
+    testing::RunStateGuard runState;
     TempFolder dir{TempFolder::ProgramFolder};
     Application app;
     RunSettings settings;

@@ -2,14 +2,13 @@
 // its document, or the run that could not make it reports that document failed.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <thread>
 
 #include "app/Application.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
+#include "support/ReportRecorder.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {
@@ -20,17 +19,10 @@ using testing::TempFolder;
 using testing::visibleText;
 using testing::writeDocx;
 
-class FailureRecorder : public FileStatusListener {
-public:
-    void FileStatusChanged(const std::u16string& vFileName, int32_t, int, Entries&) override {
-        if (gFileFailed) failed[vFileName] = true;
-    }
-    std::map<std::u16string, bool> failed;
-};
-
 struct OneRun {
     Application app;
-    FailureRecorder recorder;
+    WordConnector connector;
+    testing::ReportRecorder recorder{connector};
 
     OneRun(const std::u16string& folder, const char16_t* find, const char16_t* replace) {
         app.CurrentProject().IsScanFolder = true;
@@ -40,9 +32,13 @@ struct OneRun {
                         false, false, false, false, false, false, u"Item-1");
     }
     void operator()() {
-        WordConnector connector;
         connector.setListener(&recorder);
         connector.StartReplace(app, app.Items());
+    }
+    bool failed(const std::u16string& path) const {
+        for (const auto& report : recorder.reports)
+            if (report.failed && report.path == path) return true;
+        return false;
     }
 };
 
@@ -62,8 +58,8 @@ TEST(ConcurrentRuns, NoRunSilentlyLosesTheOthersEdit) {
         for (int i = 0; i < kDocuments; ++i) {
             const std::string name = "d" + std::to_string(i) + ".docx";
             const std::string text = visibleText(readPart(dir / "docs" / name, "word/document.xml"));
-            const bool firstFailed = first.recorder.failed.count(dir.u16("docs/" + name)) > 0;
-            const bool secondFailed = second.recorder.failed.count(dir.u16("docs/" + name)) > 0;
+            const bool firstFailed = first.failed(dir.u16("docs/" + name));
+            const bool secondFailed = second.failed(dir.u16("docs/" + name));
             EXPECT_TRUE(text.starts_with("pear") || firstFailed) << name << ": " << text;
             EXPECT_TRUE(text.ends_with("kiwi") || secondFailed) << name << ": " << text;
             heldOff += firstFailed + secondFailed;

@@ -7,10 +7,11 @@
 #include "app/Application.h"
 #include "base/Utf.h"
 #include "run/RevisionAuthor.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
+#include "support/ReportRecorder.h"
+#include "support/RunStateGuard.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {
@@ -30,23 +31,6 @@ struct Outcome {
     int16_t headerCount = 0;
 };
 
-class Recorder : public FileStatusListener {
-public:
-    explicit Recorder(WordConnector& connector) : mConnector(connector) {}
-    void FileStatusChanged(const std::u16string&, int32_t, int, Entries& vEntries) override {
-        Outcome o{gFileFailed, mConnector.failureReason(), 0, 0};
-        for (const auto& e : vEntries) {
-            o.bodyCount = static_cast<int16_t>(o.bodyCount + e->counts().BodyCount);
-            o.headerCount = static_cast<int16_t>(o.headerCount + e->counts().HeaderCount);
-        }
-        outcomes.push_back(o);
-    }
-    std::vector<Outcome> outcomes;
-
-private:
-    WordConnector& mConnector;
-};
-
 const char* kProtected(const char* kind) {
     static std::string s;
     s = std::string("<w:documentProtection w:edit=\"") + kind + "\" w:enforcement=\"1\"/>";
@@ -56,21 +40,15 @@ const char* kProtected(const char* kind) {
 class EditRestrictionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gCancelRun = false;
-        gSearchOnly = false;
-        gFileFailed = false;
         app.CurrentProject().IsScanFolder = true;
         app.CurrentProject().StartFolder = dir.u16("docs");
         app.CurrentProject().FileType = u"*.docx";
         std::filesystem::create_directories(dir / "docs");
         app.Items().Add(u"apple", u"pear", u"Normal Search", false, false, false, false, true, true, false, false,
                         false, false, false, false, false, false, false, u"Item-1");
-        RunSettings settings;
         settings.revisionTime = std::chrono::system_clock::from_time_t(1767323045);  // 2026-01-02T03:04:05Z
-        connector.setRunSettings(settings);
         app.CurrentProject().RevisionAuthor = u"Ann Author";
     }
-    void TearDown() override { gSearchOnly = false; }
 
     std::filesystem::path doc(DocxContent content) {
         const auto p = dir / "docs" / "a.docx";
@@ -78,24 +56,34 @@ protected:
         return p;
     }
     Outcome run(bool searchOnly = false) {
-        gSearchOnly = searchOnly;
+        settings.mode = searchOnly ? RunMode::SearchOnly : RunMode::Replace;
+        connector.setRunSettings(settings);
         connector.setListener(&recorder);
         connector.StartReplace(app, app.Items());
-        EXPECT_FALSE(recorder.outcomes.empty());
+        EXPECT_FALSE(recorder.reports.empty());
+        if (recorder.reports.empty()) return {};
         // The document's own report (a second one follows with the counters cleared).
-        return recorder.outcomes.empty() ? Outcome{} : recorder.outcomes.front();
+        const ReportEvent& r = recorder.reports.front();
+        Outcome o{r.failed, r.reason, 0, 0};
+        for (const auto& [row, counts] : r.counts) {
+            o.bodyCount = static_cast<int16_t>(o.bodyCount + counts.BodyCount);
+            o.headerCount = static_cast<int16_t>(o.headerCount + counts.HeaderCount);
+        }
+        return o;
     }
 
+    testing::RunStateGuard runState;
     TempFolder dir{TempFolder::ProgramFolder};
     Application app;
+    RunSettings settings;
     WordConnector connector;
-    Recorder recorder{connector};
+    testing::ReportRecorder recorder{connector};
 };
 
 TEST_F(EditRestrictionTest, ReadOnlyAndCommentsFailAReplacingRunAndStayByteIdentical) {
     for (const char* kind : {"readOnly", "comments"}) {
         SCOPED_TRACE(kind);
-        recorder.outcomes.clear();
+        recorder.reports.clear();
         const auto a = doc({{"apple pie"}, "apple header", "", {}, false, kProtected(kind)});
         const std::string before = readFile(a);
         Outcome o = run();

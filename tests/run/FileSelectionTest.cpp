@@ -9,6 +9,7 @@
 #include "base/Utf.h"
 #include "model/clsProjectWord.h"
 #include "run/NativePath.h"
+#include "run/RunWalk.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {

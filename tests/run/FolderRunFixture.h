@@ -1,12 +1,11 @@
 #pragma once
 // A run over a folder tree of .docx documents ("docs" in a temporary folder,
-// subfolders included) with one row, apple to pear, replaced; the run flags
-// the engine reads are reset around each test.
+// subfolders included) with one row, apple to pear, replaced.
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
-#include "app/RecordingMessages.h"
-#include "run/RunFlags.h"
+#include "support/RecordingMessages.h"
+#include "support/RunStateGuard.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick::testing {
@@ -14,8 +13,6 @@ namespace tarnwick::testing {
 class FolderRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gCancelRun = false;
-        gSearchOnly = false;
         auto& project = app.CurrentProject();
         project.IsScanFolder = true;
         project.IncudeSubFolder = true;
@@ -24,8 +21,8 @@ protected:
         app.Items().Add(u"apple", u"pear", u"Normal Search", false, false, false, false, true, false, false, false,
                         false, false, false, false, false, false, false, u"Item-1");
     }
-    void TearDown() override { gCancelRun = false; }
 
+    RunStateGuard runState;
     Application app;
     RecordingMessages messages;
     TempFolder dir{TempFolder::ProgramFolder};

@@ -10,9 +10,9 @@
 
 #include "FolderRunFixture.h"
 #include "base/Utf.h"
-#include "run/FileSelection.h"
 #include "run/ParallelRun.h"
 #include "run/RunFlags.h"
+#include "run/RunWalk.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
 
@@ -73,7 +73,7 @@ TEST_F(ParallelRunTest, ReportsComeAfterTheRunsSizeAndInWalkOrder) {
         SCOPED_TRACE(jobs);
         ParallelRunOptions options;
         options.jobs = jobs;
-        options.searchOnly = true;
+        options.settings.mode = RunMode::SearchOnly;
         ParallelRunHooks hooks;
         bool planned = false;
         std::vector<std::u16string> delivered;

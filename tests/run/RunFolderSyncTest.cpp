@@ -69,7 +69,6 @@ TEST_F(RunFolderSyncTest, EveryFolderSavedIntoIsFlushedOnceWhenTheParallelRunEnd
         EXPECT_GT(reported, 0);
         std::filesystem::remove_all(dir / "docs" / "sub" / "bad");
     }
-    gCancelRun = false;
 }
 
 TEST_F(RunFolderSyncTest, ASingleConnectorRunRecordsItsFoldersInTheCollectorItIsGiven) {

@@ -13,9 +13,13 @@
 #include "model/SearchTypes.h"
 #include "run/FileSelection.h"
 #include "run/RunFlags.h"
+#include "run/RunWalk.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
+#include "support/RecordingMessages.h"
+#include "support/ReportRecorder.h"
+#include "support/RunStateGuard.h"
 #include "support/TempFolder.h"
 #include "word/crypto/OfficeCrypto.h"
 #include "word/find/WildcardMatcher.h"
@@ -31,64 +35,22 @@ using testing::visibleText;
 using testing::writeDocx;
 using text::u16;
 
-struct Report {
-    std::u16string path;
-    int32_t curFileCount;
-    bool failed;
-    std::u16string reason;
-    std::vector<clsCounts> counts;
-};
-
-class Recorder : public FileStatusListener {
-public:
-    explicit Recorder(WordConnector& connector) : mConnector(connector) {}
-    void FileStatusChanged(const std::u16string& vFileName, int32_t vCurFileCount, int vstatus,
-                           Entries& vEntries) override {
-        EXPECT_EQ(vstatus, 1);
-        Report r{vFileName, vCurFileCount, gFileFailed, mConnector.failureReason(), {}};
-        for (const auto& e : vEntries) r.counts.push_back(e->counts());
-        reports.push_back(std::move(r));
-    }
-    std::vector<Report> reports;
-
-private:
-    WordConnector& mConnector;
-};
-
-class RecordingMessages : public Messages {
-public:
-    Answer message(int number, Buttons, const std::vector<std::u16string>&) override {
-        numbers.push_back(number);
-        return Answer::Ok;
-    }
-    void notice(const std::u16string&) override {}
-    std::vector<int> numbers;
-};
+using testing::countsOf;
+using testing::RecordingMessages;
+using testing::ReportRecorder;
 
 bool allZero(const clsCounts& c) {
-    return c.BodyCount == 0 && c.HeaderCount == 0 && c.FooterCount == 0 && c.HyperlinkAddressCount == 0 &&
-           c.SubDocumentCount == 0 && c.ShapeTextCount == 0 && c.InlineShapeTextCount == 0 &&
-           c.BuiltinPropertyCount == 0 && c.CustomPropertyCount == 0 && c.BookMarkNameCount == 0 &&
-           c.DropdownCount == 0 && c.FieldCodesCount == 0;
+    return !anyFound(c);
 }
 
 class RunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gCancelRun = false;
-        gSearchOnly = false;
-        gFileFailed = false;
-        gNoFiles = false;
         project().IsScanFolder = true;
         project().StartFolder = dir.u16("docs");
         project().FileType = u"*.docx;*.docm;*.dotx;*.dotm";
         std::filesystem::create_directories(dir / "docs");
     }
-    void TearDown() override {
-        gSearchOnly = false;
-        gCancelRun = false;
-    }
-
     clsProjectWord& project() { return app.CurrentProject(); }
     Entry& addRow(const char* find, const char* replace, bool body = true, bool header = false, bool footer = false) {
         Entry* e = app.Items().Add(u16(find), u16(replace), u"Normal Search", false, false, false, false, body, header,
@@ -103,16 +65,23 @@ protected:
         return p;
     }
     std::u16string docPath(const std::string& name) { return dir.u16("docs/" + name); }
+    // The run's mode; the other settings as a run starts with them.
+    void setMode(RunMode mode) {
+        RunSettings settings;
+        settings.mode = mode;
+        connector.setRunSettings(settings);
+    }
     void run() {
         connector.setListener(&recorder);
         connector.setMessages(&messages);
         connector.StartReplace(app, app.Items());
     }
 
+    testing::RunStateGuard runState;
     TempFolder dir{TempFolder::ProgramFolder};
     Application app;
     WordConnector connector;
-    Recorder recorder{connector};
+    ReportRecorder recorder{connector};
     RecordingMessages messages;
 };
 
@@ -128,18 +97,18 @@ TEST_F(RunTest, FolderRunCountsPerRowAndPlaceAndReportsEachDocumentTwice) {
 
     EXPECT_EQ(connector.totalFiles, 2);
     EXPECT_EQ(connector.ProcessedCount, 2);
-    EXPECT_FALSE(gNoFiles);
+    EXPECT_FALSE(connector.noFiles());
     ASSERT_EQ(recorder.reports.size(), 4u);
-    const Report& first = recorder.reports[0];
+    const ReportEvent& first = recorder.reports[0];
     EXPECT_EQ(first.path, docPath("a.docx"));
     EXPECT_FALSE(first.failed);
     EXPECT_EQ(first.curFileCount, 0);
-    EXPECT_EQ(first.counts[0].BodyCount, 2);
-    EXPECT_EQ(first.counts[0].HeaderCount, 1);
-    EXPECT_EQ(first.counts[0].FooterCount, 0);
-    EXPECT_EQ(first.counts[1].BodyCount, 1);
+    EXPECT_EQ(countsOf(first, 0).BodyCount, 2);
+    EXPECT_EQ(countsOf(first, 0).HeaderCount, 1);
+    EXPECT_EQ(countsOf(first, 0).FooterCount, 0);
+    EXPECT_EQ(countsOf(first, 1).BodyCount, 1);
     EXPECT_EQ(recorder.reports[1].curFileCount, 1);
-    EXPECT_TRUE(allZero(recorder.reports[1].counts[0]) && allZero(recorder.reports[1].counts[1]));
+    EXPECT_TRUE(allZero(countsOf(recorder.reports[1], 0)) && allZero(countsOf(recorder.reports[1], 1)));
     EXPECT_EQ(recorder.reports[2].path, docPath("b.docx"));
     EXPECT_EQ(recorder.reports[2].curFileCount, 1);
     EXPECT_EQ(recorder.reports[3].curFileCount, 2);
@@ -158,13 +127,13 @@ TEST_F(RunTest, SearchOnlyCountsAndLeavesEveryFileByteIdentical) {
     const std::string aBytes = readFile(a), subBytes = readFile(sub);
     project().IncudeSubFolder = true;
     addRow("apple", "pear", true, true);
-    gSearchOnly = true;
+    setMode(RunMode::SearchOnly);
     run();
     ASSERT_EQ(recorder.reports.size(), 4u);
-    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 2);
-    EXPECT_EQ(recorder.reports[0].counts[0].HeaderCount, 1);
+    EXPECT_EQ(countsOf(recorder.reports[0], 0).BodyCount, 2);
+    EXPECT_EQ(countsOf(recorder.reports[0], 0).HeaderCount, 1);
     EXPECT_EQ(recorder.reports[2].path, docPath("sub/b.docx"));
-    EXPECT_EQ(recorder.reports[2].counts[0].BodyCount, 1);
+    EXPECT_EQ(countsOf(recorder.reports[2], 0).BodyCount, 1);
     EXPECT_EQ(readFile(a), aBytes);
     EXPECT_EQ(readFile(sub), subBytes);
 }
@@ -184,6 +153,46 @@ TEST_F(RunTest, CancelStopsBetweenDocuments) {
     EXPECT_EQ(connector.ProcessedCount, 1);
 }
 
+// The one-job run counts the whole tree before it opens a document: the
+// progress display knows the run's size at the first report, and a stop asked
+// for while it counts leaves the count complete and opens no document.
+class SizeAtReport : public FileStatusListener {
+public:
+    explicit SizeAtReport(const WordConnector& connector) : mConnector(connector) {}
+    void FileStatusChanged(const std::u16string&, int32_t, int, Entries&) override {
+        sizes.push_back(mConnector.totalFiles);
+    }
+    std::vector<int32_t> sizes;
+
+private:
+    const WordConnector& mConnector;
+};
+
+TEST_F(RunTest, TheRunsSizeIsKnownBeforeItsFirstDocument) {
+    doc("a.docx", {{"apple"}});
+    doc("sub/b.docx", {{"apple"}});
+    doc("sub/c.docx", {{"apple"}});
+    project().IncudeSubFolder = true;
+    addRow("apple", "pear");
+    SizeAtReport sizes(connector);
+    connector.setListener(&sizes);
+    connector.StartReplace(app, app.Items());
+    EXPECT_EQ(sizes.sizes, std::vector<int32_t>(6, 3));
+}
+
+TEST_F(RunTest, AStopWhileCountingEndsTheRunWithTheCountComplete) {
+    auto a = doc("a.docx", {{"apple"}});
+    doc("sub/b.docx", {{"apple"}});
+    const std::string aBytes = readFile(a);
+    project().IncudeSubFolder = true;
+    addRow("apple", "pear");
+    connector.setYield([] { gCancelRun = true; });
+    run();
+    EXPECT_EQ(connector.totalFiles, 2);
+    EXPECT_TRUE(recorder.reports.empty());
+    EXPECT_EQ(readFile(a), aBytes);
+}
+
 TEST_F(RunTest, ListModeSkipsMissingAndEmptyFilesAndYieldsBetweenDocuments) {
     doc("a.docx", {{"apple"}});
     doc("b.docx", {{"apple apple"}});
@@ -199,10 +208,10 @@ TEST_F(RunTest, ListModeSkipsMissingAndEmptyFilesAndYieldsBetweenDocuments) {
     EXPECT_EQ(connector.totalFiles, 2);
     ASSERT_EQ(recorder.reports.size(), 4u);
     EXPECT_EQ(recorder.reports[0].path, docPath("b.docx"));
-    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 2);
+    EXPECT_EQ(countsOf(recorder.reports[0], 0).BodyCount, 2);
     EXPECT_EQ(recorder.reports[2].path, docPath("a.docx"));
     EXPECT_GE(yields, 2);
-    EXPECT_TRUE(messages.numbers.empty());
+    EXPECT_TRUE(messages.numbers().empty());
 }
 
 TEST_F(RunTest, ListModeWithoutUsableDocuments) {
@@ -211,9 +220,9 @@ TEST_F(RunTest, ListModeWithoutUsableDocuments) {
     dir.write("useless.txt", "/nowhere/a.pdf\n");
     project().GetFileNameFromTextFile = dir.u16("useless.txt");
     run();
-    EXPECT_TRUE(gNoFiles);
+    EXPECT_TRUE(connector.noFiles());
     EXPECT_TRUE(recorder.reports.empty());
-    EXPECT_TRUE(messages.numbers.empty());
+    EXPECT_TRUE(messages.numbers().empty());
 }
 
 TEST_F(RunTest, ListModeNamingOnlyMissingDocumentsSaysSo) {
@@ -222,10 +231,10 @@ TEST_F(RunTest, ListModeNamingOnlyMissingDocumentsSaysSo) {
     dir.write("missing.txt", (dir / "docs/missing.docx").string() + "\n");
     project().GetFileNameFromTextFile = dir.u16("missing.txt");
     run();
-    EXPECT_FALSE(gNoFiles);
+    EXPECT_FALSE(connector.noFiles());
     EXPECT_EQ(connector.totalFiles, 0);
     EXPECT_TRUE(recorder.reports.empty());
-    EXPECT_EQ(messages.numbers, std::vector<int>{1024});
+    EXPECT_EQ(messages.numbers(), std::vector<int>{1024});
 }
 
 TEST_F(RunTest, OwnerFilesAreErrorsAndTheirDocumentsReadOnly) {
@@ -268,11 +277,11 @@ TEST_F(RunTest, SearchOnlyRunSearchesADocumentHeldOpenElsewhere) {
     doc("a.docx", {{"apple"}});
     dir.write("docs/.~lock.a.docx#", "lock");
     addRow("apple", "pear");
-    gSearchOnly = true;
+    setMode(RunMode::SearchOnly);
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_FALSE(recorder.reports[0].failed);
-    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 1);
+    EXPECT_EQ(countsOf(recorder.reports[0], 0).BodyCount, 1);
 }
 
 TEST_F(RunTest, LockFileOfAnotherProgramKeepsTheDocumentUntouched) {
@@ -509,19 +518,21 @@ TEST_F(RunTest, FallbackPasswordIsASettingOfTheRun) {
     const std::string encrypted = word::crypto::encryptPackage(readFile(plain), u"qvz");
     dir.write("docs/a.docx", encrypted);
     addRow("apple", "pear");
-    gSearchOnly = true;
+    setMode(RunMode::SearchOnly);
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_FALSE(recorder.reports[0].failed) << text::toUtf8(recorder.reports[0].reason);
-    EXPECT_EQ(recorder.reports[0].counts[0].BodyCount, 1);
+    EXPECT_EQ(countsOf(recorder.reports[0], 0).BodyCount, 1);
 
-    recorder.reports.clear();
     WordConnector other;
-    other.setRunSettings(RunSettings{u"another"});
-    other.setListener(&recorder);
+    ReportRecorder otherReports(other);
+    RunSettings another{u"another"};
+    another.mode = RunMode::SearchOnly;
+    other.setRunSettings(another);
+    other.setListener(&otherReports);
     other.StartReplace(app, app.Items());
-    ASSERT_EQ(recorder.reports.size(), 2u);
-    EXPECT_TRUE(recorder.reports[0].failed);
+    ASSERT_EQ(otherReports.reports.size(), 2u);
+    EXPECT_TRUE(otherReports.reports[0].failed);
 }
 
 struct RevisionCase {
@@ -542,7 +553,7 @@ TEST_P(RevisionTest, AdvancesOnlyTheNamedNumericProperty) {
     project().RevisonDocPropertName = u16(c.setting);
     project().Propertyby = u16(c.amount);
     addRow("absent", "x");
-    gSearchOnly = c.searchOnly;
+    setMode(c.searchOnly ? RunMode::SearchOnly : RunMode::Replace);
     run();
     ASSERT_EQ(recorder.reports.size(), 2u);
     EXPECT_FALSE(recorder.reports[0].failed);

@@ -4,7 +4,6 @@
 
 #include "base/Utf.h"
 #include "model/Entry.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
@@ -51,11 +50,9 @@ TEST_P(SearchAndReplace, CountsAndReplacesAsWordDoes) {
     e.MatchCase = c.matchCase;
     e.FindWholeWordOnly = c.wholeWord;
     e.ReplaceFirstOnly = c.firstOnly;
-    gSearchOnly = c.searchOnly;
     WordConnector connector;
     Range r = doc.Range();
-    EXPECT_EQ(connector.SearchAndReplace11(r, e), c.count);
-    gSearchOnly = false;
+    EXPECT_EQ(connector.SearchAndReplace11(r, e, c.searchOnly ? RunMode::SearchOnly : RunMode::Replace), c.count);
     EXPECT_EQ(text::toUtf8(doc.mainStory().text()), c.after);
 }
 
@@ -95,11 +92,9 @@ TEST(SearchAndReplaceRange, SearchOnlyLeavesTheRangeCollapsedAtItsStart) {
     Entry e;
     e.FindWhat = u"one";
     e.ReplaceWith = u"1";
-    gSearchOnly = true;
     WordConnector connector;
     Range r = doc.Range(4, 11);
-    EXPECT_EQ(connector.SearchAndReplace11(r, e), 1);
-    gSearchOnly = false;
+    EXPECT_EQ(connector.SearchAndReplace11(r, e, RunMode::SearchOnly), 1);
     EXPECT_EQ(r.Start(), 4);
     EXPECT_EQ(r.End(), 4);
 }

@@ -7,7 +7,6 @@
 
 #include "base/Utf.h"
 #include "model/Entry.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "word/Document.h"
 #include "word/Range.h"
@@ -37,10 +36,7 @@ protected:
                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         std::filesystem::create_directories(mDir);
     }
-    void TearDown() override {
-        gSearchOnly = false;
-        std::filesystem::remove_all(mDir);
-    }
+    void TearDown() override { std::filesystem::remove_all(mDir); }
     std::filesystem::path mDir;
 };
 
@@ -60,10 +56,9 @@ TEST_P(EndToEnd, CountsAndReplaces) {
     e.FindWhat = text::u16(c.find);
     e.ReplaceWith = text::u16(c.replace);
     e.ReplaceFirstOnly = c.firstOnly;
-    gSearchOnly = c.searchOnly;
     WordConnector connector;
     Range r = doc.Range();
-    EXPECT_EQ(connector.SearchAndReplace11(r, e), c.count);
+    EXPECT_EQ(connector.SearchAndReplace11(r, e, c.searchOnly ? RunMode::SearchOnly : RunMode::Replace), c.count);
     EXPECT_EQ(text::toUtf8(doc.mainStory().text()), c.after);
 }
 

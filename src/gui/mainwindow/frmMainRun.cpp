@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "gui/GuiText.h"
+#include "gui/RunGlobals.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/UiThreadMessages.h"
 #include "gui/mainwindow/frmMain.h"
@@ -160,7 +161,7 @@ bool frmMain::startRun() {
     ParallelRunOptions options;
     options.jobs =
         documentsAtATime(mRunJobs, run->project.CurrentProject().DocumentsAtATime, std::thread::hardware_concurrency());
-    options.searchOnly = gSearchOnly;
+    options.settings.mode = gSearchOnly ? RunMode::SearchOnly : RunMode::Replace;
     // LibreOffice for documents in older formats, when the user named one in the settings file.
     options.settings.soffice = fsPath(mSettings.value(QStringLiteral("LibreOffice"), QStringLiteral("soffice")));
     // A site that locks its documents with a house password of its own names

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "gui/GuiText.h"
+#include "gui/RunGlobals.h"
 #include "gui/Trap.h"
 #include "gui/UserDialogs.h"
 #include "gui/mainwindow/Twips.h"

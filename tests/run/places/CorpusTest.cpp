@@ -101,7 +101,7 @@ TEST_F(PlacesTest, CorpusEveryPlaceSearchedAndReplacedWithItself) {
         } catch (const std::exception&) {
             continue;  // a damaged part: nothing to compare
         }
-        gSearchOnly = true;
+        setMode(RunMode::SearchOnly);
         Entry& s = row({u"the", u"the"});
         s.MatchCase = true;
         allPlaces(connector, s);
@@ -109,7 +109,7 @@ TEST_F(PlacesTest, CorpusEveryPlaceSearchedAndReplacedWithItself) {
         counted += c.BodyCount + c.HeaderCount + c.FooterCount + c.FieldCodesCount + c.ShapeTextCount;
         EXPECT_EQ(places(*doc), before);
 
-        gSearchOnly = false;
+        setMode(RunMode::Replace);
         Entry& r = row({u"the", u"the"});
         r.MatchCase = true;
         allPlaces(connector, r);

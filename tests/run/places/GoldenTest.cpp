@@ -6,9 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "PackageFixture.h"
 #include "base/Utf.h"
+#include "run/Places.h"
 
 namespace tarnwick::places_test {
 namespace {
@@ -66,19 +68,9 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 int32_t counter(const clsCounts& c, const std::string& name) {
-    const std::map<std::string, int32_t> all = {{"BodyCount", c.BodyCount},
-                                                {"HeaderCount", c.HeaderCount},
-                                                {"FooterCount", c.FooterCount},
-                                                {"HyperlinkAddressCount", c.HyperlinkAddressCount},
-                                                {"SubDocumentCount", c.SubDocumentCount},
-                                                {"ShapeTextCount", c.ShapeTextCount},
-                                                {"InlineShapeTextCount", c.InlineShapeTextCount},
-                                                {"BuiltinPropertyCount", c.BuiltinPropertyCount},
-                                                {"CustomPropertyCount", c.CustomPropertyCount},
-                                                {"BookMarkNameCount", c.BookMarkNameCount},
-                                                {"DropdownCount", c.DropdownCount},
-                                                {"FieldCodesCount", c.FieldCodesCount}};
-    return all.at(name);
+    for (const Place& place : kPlaces)
+        if (place.jsonName == name) return c.*place.member;
+    throw std::out_of_range("no counter " + name);
 }
 
 class GoldenTest : public PlacesTest, public ::testing::WithParamInterface<Case> {};
@@ -100,7 +92,7 @@ TEST_P(GoldenTest, PartsAfterThePass) {
                 {"rC", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties", name});
         if (name == "docProps/custom.xml") docContent.packageRels.push_back({"rU", "custom-properties", name});
     }
-    gSearchOnly = c.keys.count("searchonly") && c.keys.at("searchonly") == "1";
+    setMode(c.keys.count("searchonly") && c.keys.at("searchonly") == "1" ? RunMode::SearchOnly : RunMode::Replace);
     open(docContent);
     Entry& e = row({text::fromUtf8(c.keys.at("find")), text::fromUtf8(c.keys.at("replace")),
                     c.keys.count("firstonly") && c.keys.at("firstonly") == "1"});
@@ -122,10 +114,10 @@ TEST_P(GoldenTest, PartsAfterThePass) {
 
     EXPECT_EQ(counter(e.counts(), c.keys.at("counter")), std::stoi(c.keys.at("count")));
     if (c.keys.count("notice")) {
-        ASSERT_EQ(messages.notices.size(), 1u);
-        EXPECT_EQ(messages.notices[0], text::fromUtf8(c.keys.at("notice")));
+        ASSERT_EQ(messages.notices().size(), 1u);
+        EXPECT_EQ(messages.notices()[0], text::fromUtf8(c.keys.at("notice")));
     } else {
-        EXPECT_TRUE(messages.notices.empty());
+        EXPECT_TRUE(messages.notices().empty());
     }
     for (const auto& [name, xml] : c.before) {
         std::string expected = c.after.count(name) ? c.after.at(name) : xml;

@@ -14,9 +14,9 @@
 #include "app/Messages.h"
 #include "base/ErrorLog.h"
 #include "base/Paths.h"
-#include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/Package.h"
+#include "support/RecordingMessages.h"
 #include "support/TempFolder.h"
 #include "word/Document.h"
 
@@ -45,14 +45,6 @@ inline void writeDocx(const std::filesystem::path& path, const PackageContent& d
     testing::writeZip(path, testing::docxParts(s));
 }
 
-// Messages recorded instead of shown.
-class RecordedMessages : public Messages {
-public:
-    Answer message(int, Buttons, const std::vector<std::u16string>&) override { return Answer::Ok; }
-    void notice(const std::u16string& text) override { notices.push_back(text); }
-    std::vector<std::u16string> notices;
-};
-
 struct Row {
     std::u16string find;
     std::u16string replace;
@@ -65,11 +57,14 @@ protected:
     void SetUp() override {
         setProgramFolder(tmp.path());
         connector.setMessages(&messages);
-        gSearchOnly = false;
     }
-    void TearDown() override {
-        connector.setDocument(nullptr);
-        gSearchOnly = false;
+    void TearDown() override { connector.setDocument(nullptr); }
+
+    // The mode of the run the passes below belong to.
+    void setMode(RunMode mode) {
+        RunSettings settings;
+        settings.mode = mode;
+        connector.setRunSettings(settings);
     }
 
     std::filesystem::path write(const PackageContent& docContent, const std::string& name = "doc.docx") {
@@ -106,7 +101,7 @@ protected:
     std::string errorLog() { return testing::readFile(tmp / "Errors.Log"); }
 
     testing::TempFolder tmp;
-    RecordedMessages messages;
+    testing::RecordingMessages messages;
     WordConnector connector;
     std::unique_ptr<word::Document> doc;
     std::unique_ptr<Entry> entry;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageFixture.h"
+#include "run/Places.h"
 #include "word/Range.h"
 #include "word/objects/DocumentParts.h"
 #include "word/objects/Fields.h"
@@ -43,14 +44,14 @@ TEST_F(PlacesTest, HyperlinkRelativeAddress) {
     PackageContent s;
     s.body = R"(<w:p><w:hyperlink r:id="rL"><w:r><w:t>page</w:t></w:r></w:hyperlink></w:p><w:sectPr/>)";
     s.documentRels = {{"rL", "hyperlink", "old/page.htm", true}};
-    gSearchOnly = true;
+    setMode(RunMode::SearchOnly);
     open(s);
     Entry& found = row({u"old", u"new"});
     connector.FindAndReplaceHyperLink(found);
     EXPECT_EQ(found.counts().HyperlinkAddressCount, 1);
     EXPECT_NE(part("word/_rels/document.xml.rels").find(R"(Target="old/page.htm")"), std::string::npos);
 
-    gSearchOnly = false;
+    setMode(RunMode::Replace);
     open(s);
     Entry& e = row({u"old", u"new"});
     connector.FindAndReplaceHyperLink(e);
@@ -58,7 +59,7 @@ TEST_F(PlacesTest, HyperlinkRelativeAddress) {
     EXPECT_NE(part("word/_rels/document.xml.rels").find(R"(Target="new/page.htm" TargetMode="External")"),
               std::string::npos);
     EXPECT_EQ(body(), R"(<w:p><w:hyperlink r:id="rL"><w:r><w:t>page</w:t></w:r></w:hyperlink></w:p><w:sectPr/>)");
-    EXPECT_TRUE(messages.notices.empty());
+    EXPECT_TRUE(messages.notices().empty());
 }
 
 TEST_F(PlacesTest, BuiltInPropertiesTrimmedOnTheRightAndBlankOnesSkipped) {
@@ -126,8 +127,8 @@ TEST_F(PlacesTest, BookmarkNameWithABlankIsRefusedWithAMessage) {
     Entry& e = row({u"Old", u"New "});
     connector.findReplaceBookMarkName(e);
     EXPECT_EQ(e.counts().BookMarkNameCount, 1);
-    ASSERT_EQ(messages.notices.size(), 1u);
-    EXPECT_EQ(messages.notices[0], u"space is not valid in bookmarks");
+    ASSERT_EQ(messages.notices().size(), 1u);
+    EXPECT_EQ(messages.notices()[0], u"space is not valid in bookmarks");
     EXPECT_NE(body().find(R"(w:name="OldName")"), std::string::npos);
     EXPECT_EQ(errorLog(), "");
 }
@@ -229,14 +230,14 @@ TEST_F(PlacesTest, NestedFieldCodesStayIntact) {
         R"(<w:r><w:instrText xml:space="preserve"> = "Status" "a" "b" </w:instrText></w:r>)"
         R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>b</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p><w:sectPr/>)";
     // The outer code holds the nested one, which is a field of its own too.
-    gSearchOnly = true;
+    setMode(RunMode::SearchOnly);
     open(s);
     Entry& counted = row({u"Status", u"State"});
     connector.FindReplaceCodes(counted, false);
     EXPECT_EQ(counted.counts().FieldCodesCount, 3);
 
     // Replacing in the outer code already replaced in the nested one.
-    gSearchOnly = false;
+    setMode(RunMode::Replace);
     open(s);
     Entry& e = row({u"Status", u"State"});
     connector.FindReplaceCodes(e, false);
@@ -267,7 +268,7 @@ TEST_F(PlacesTest, DocumentWithoutAnyPlaceIsSavedByteIdentical) {
     connector.FindAndReplaceHeader(e);
     connector.FindAndReplaceFooter(e);
     connector.FindAndReplaceHyperLink(e);
-    connector.FindAndReplaceSubdocument1(e);
+    connector.FindAndReplaceSubdocument1(e, RunMode::SearchOnly);
     connector.FindAndReplaceSubdocuments(e);
     connector.FindAndReplaceShape(e);
     connector.FindAndReplaceInlineShapes(e);
@@ -277,11 +278,7 @@ TEST_F(PlacesTest, DocumentWithoutAnyPlaceIsSavedByteIdentical) {
     connector.FindAndReplaceFormDropList(e);
     connector.FindReplaceCodes(e, true);
     connector.FindAndReplaceinbody(e);
-    const auto& c = e.counts();
-    EXPECT_EQ(c.BodyCount + c.HeaderCount + c.FooterCount + c.HyperlinkAddressCount + c.SubDocumentCount +
-                  c.ShapeTextCount + c.InlineShapeTextCount + c.BuiltinPropertyCount + c.CustomPropertyCount +
-                  c.BookMarkNameCount + c.DropdownCount + c.FieldCodesCount,
-              0);
+    for (const Place& place : kPlaces) EXPECT_EQ(e.counts().*place.member, 0) << place.jsonName;
     doc->Save();
     EXPECT_EQ(testing::readFile(path), before);
     EXPECT_EQ(errorLog(), "");
@@ -301,7 +298,7 @@ TEST_F(PlacesTest, PlainTextDocumentHasOnlyItsBody) {
     connector.FindAndReplaceHeader(e);
     connector.FindAndReplaceFooter(e);
     connector.FindAndReplaceHyperLink(e);
-    connector.FindAndReplaceSubdocument1(e);
+    connector.FindAndReplaceSubdocument1(e, RunMode::SearchOnly);
     connector.FindAndReplaceSubdocuments(e);
     connector.FindAndReplaceShape(e);
     connector.FindAndReplaceInlineShapes(e);

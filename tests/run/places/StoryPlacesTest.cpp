@@ -58,7 +58,7 @@ TEST_F(PlacesTest, HeadersOfSectionOneOnly) {
 }
 
 TEST_F(PlacesTest, FootersSkipEmptyOnesAndSearchOnlyChangesNothing) {
-    gSearchOnly = true;
+    setMode(RunMode::SearchOnly);
     open(sections());
     Entry& e = row({u"old", u"new"});
     connector.FindAndReplaceFooter(e);
@@ -146,18 +146,17 @@ TEST_F(PlacesTest, SubDocumentsCountedOnceAndSavedInTheirOwnFiles) {
     const std::string before = testing::readFile(tmp / "Chapter 2.docx");
 
     // Search-only run: counted, nothing written.
-    gSearchOnly = true;
+    setMode(RunMode::SearchOnly);
     Entry& s = row({u"old", u"new", true});
-    connector.FindAndReplaceSubdocument1(s);
+    connector.FindAndReplaceSubdocument1(s, RunMode::SearchOnly);
     connector.FindAndReplaceSubdocuments(s);
     EXPECT_EQ(s.counts().SubDocumentCount, 3);
     EXPECT_EQ(testing::readFile(tmp / "Chapter 2.docx"), before);
 
     // Replacing run with first-only: the count pass counts all, the replace pass replaces one.
-    gSearchOnly = true;
+    setMode(RunMode::Replace);
     Entry& e = row({u"old", u"new", true});
-    connector.FindAndReplaceSubdocument1(e);
-    gSearchOnly = false;
+    connector.FindAndReplaceSubdocument1(e, RunMode::SearchOnly);
     connector.FindAndReplaceSubdocuments(e);
     EXPECT_EQ(e.counts().SubDocumentCount, 3);
     word::Document saved(tmp / "Chapter 2.docx", u"", u"");
@@ -219,7 +218,7 @@ TEST_F(PlacesTest, ARunOpensSubDocumentsWithItsPasswordsAndHoldsThem) {
 TEST_F(PlacesTest, NoSubDocumentsNothingHappens) {
     open(sections());
     Entry& e = row({u"old", u"new"});
-    connector.FindAndReplaceSubdocument1(e);
+    connector.FindAndReplaceSubdocument1(e, RunMode::SearchOnly);
     connector.FindAndReplaceSubdocuments(e);
     EXPECT_EQ(e.counts().SubDocumentCount, 0);
     EXPECT_EQ(errorLog(), "");

@@ -8,7 +8,7 @@
 
 #include "app/Messages.h"
 
-namespace tarnwick {
+namespace tarnwick::testing {
 
 class RecordingMessages : public Messages {
 public:
@@ -70,4 +70,4 @@ private:
     std::vector<std::u16string> mNotices;
 };
 
-}  // namespace tarnwick
+}  // namespace tarnwick::testing
