@@ -8,8 +8,11 @@
 // that also holds the conversions' files; the user's profile is never used.
 // The program talks to it through a small UNO helper (office_helper.py, built
 // into the program) over a socket pair: requests as data, never arguments of a
-// shell. A conversion past its time limit ends the office process group; the
-// next conversion starts a new one.
+// shell. A conversion past its time limit, or one during which the office
+// stopped, fails its document alone: the office process group is ended and
+// the next conversion starts a new one. An office that does not start is
+// tried once: every later conversion of the converter fails at once with the
+// same reason.
 #include <sys/types.h>
 
 #include <chrono>
@@ -40,6 +43,7 @@ enum class ConversionFailure {
     NotInstalled,  // no LibreOffice, or no UNO bridge for Python
     Start,         // LibreOffice did not start
     Timeout,       // the conversion took too long; the office was ended
+    Ended,         // the office stopped during the conversion; what was left of it was ended
     Password,      // encrypted, and the password is missing or wrong
     Load,          // LibreOffice could not read the document
     Store,         // LibreOffice could not write the result
@@ -71,7 +75,9 @@ public:
 
     // Converts the file in into out with LibreOffice's export filter. The
     // password opens an encrypted input; keepPassword encrypts the output with
-    // it again (and fails when the format cannot). Never throws.
+    // it again (and fails when the format cannot). An office found stopped
+    // before the file was touched is started again and asked once more.
+    // Never throws.
     Conversion convert(const std::filesystem::path& in, const std::filesystem::path& out, std::string_view filter,
                        const std::optional<std::string>& password = std::nullopt, bool keepPassword = false);
 
@@ -87,6 +93,9 @@ public:
 
 private:
     Conversion startLocked();
+    // The answer to one request; none when the office had stopped before it.
+    std::optional<Conversion> exchangeLocked(const std::string& request);
+    bool helperEndedLocked() const;
     void stopLocked(bool gently);
     std::optional<std::string> readLine(std::chrono::steady_clock::time_point deadline);
     std::filesystem::path privateFolder();
@@ -98,6 +107,7 @@ private:
     int mSocket = -1;
     std::string mPending;  // answer bytes read past the last line
     int mStarts = 0;
+    std::optional<Conversion> mStartFailure;  // why the office did not start, once it did not
     int mWorkFolders = 0;
 };
 

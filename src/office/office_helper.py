@@ -10,12 +10,20 @@
 #            "password": TEXT (optional), "keepPassword": BOOL (optional)}
 # Answer:   one line, fields separated by tabs: "ok", then 1 when the input
 #            was encrypted, else 0; or "fail", a kind ("password", "load",
-#            "store", "encryption", "start", "missing") and a message.
+#            "store", "encryption", "start", "missing", "ended", "gone") and a
+#            message.
+#
+# Every failure is the document's own: after one, LibreOffice is asked
+# whether it still works. "ended": it stopped during this document (the
+# program ends what is left of it and starts a new one for the next);
+# "gone": it had already stopped before this document was touched (the
+# program starts a new one and asks again).
 #
 # The program ends the helper by closing its standard input; should the program
 # die instead, the watchdog ends the helper's process group (LibreOffice with it).
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -62,6 +70,23 @@ def is_encrypted(path):
         return False
 
 
+# Where in LibreOffice's sources an error was raised, and the private
+# copies' addresses: neither means anything to the user.
+SOURCE_PLACE = re.compile(r"\s*at \./\S+:\d+\s*")
+FILE_URL = re.compile(r"<?file://\S*?>?(?=[\s:,;]|$)")
+
+
+def reason_of(error):
+    text = str(getattr(error, "Message", "") or error)
+    text = FILE_URL.sub("", SOURCE_PLACE.sub(" ", text))
+    return " ".join(text.split()).strip(" :")
+
+
+def with_detail(message, error):
+    detail = reason_of(error)
+    return message + ": " + detail if detail else message
+
+
 def watch_parent(parent):
     while True:
         time.sleep(1)
@@ -91,6 +116,16 @@ class Office:
                 time.sleep(0.1)
         self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
 
+    def alive(self):
+        """True while LibreOffice runs and answers through its bridge."""
+        if self.proc.poll() is not None:
+            return False
+        try:
+            self.desktop.getFrames().getCount()
+            return True
+        except Exception:
+            return False
+
     def load(self, path, password):
         # Macros never run and links are never updated: the document is only read and written.
         args = [prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", 0),
@@ -100,10 +135,21 @@ class Office:
         try:
             doc = self.desktop.loadComponentFromURL(url(path), "_blank", 0, tuple(args))
         except Exception as e:  # LibreOffice reports load failures as several exception types
-            return None, str(getattr(e, "Message", "") or e)
-        return doc, "LibreOffice could not read the document"
+            return None, with_detail("LibreOffice could not open the document", e)
+        return doc, "LibreOffice could not open the document"
 
     def convert(self, req):
+        if not self.alive():
+            return {"ok": False, "kind": "gone", "message": "LibreOffice had stopped before the document"}
+        result = self.convert_document(req)
+        if not result["ok"] and not self.alive():
+            # What ended the office was most likely this document.
+            message = result["message"] if result["kind"] == "password" else \
+                "LibreOffice stopped while it converted the document (it may be damaged)"
+            result = {"ok": False, "kind": "ended", "message": message}
+        return result
+
+    def convert_document(self, req):
         password = req.get("password")
         doc, reason = self.load(req["in"], password)
         if doc is None:
@@ -111,14 +157,21 @@ class Office:
                 return {"ok": False, "kind": "password", "message": "The password is incorrect"}
             return {"ok": False, "kind": "load", "message": reason}
         try:
+            if not doc.supportsService("com.sun.star.text.TextDocument"):
+                return {"ok": False, "kind": "load",
+                        "message": "LibreOffice read the file, but it is not a text document"}
             args = [prop("FilterName", req["filter"]), prop("Overwrite", True)]
             if password is not None and req.get("keepPassword"):
                 args.append(prop("Password", password))
             doc.storeToURL(url(req["out"]), tuple(args))
         except Exception as e:
-            return {"ok": False, "kind": "store", "message": str(getattr(e, "Message", "") or e)}
+            return {"ok": False, "kind": "store", "message": with_detail("LibreOffice could not convert the document",
+                                                                         e)}
         finally:
-            doc.close(True)
+            try:
+                doc.close(True)
+            except Exception:
+                pass  # a document that will not close is dropped with the office if that went too
         if password is not None and req.get("keepPassword"):
             # A format that drops the encryption would hand the user's document
             # back readable by anyone: the result must ask for its password.
@@ -165,7 +218,9 @@ def main():
             try:
                 answer(office.convert(json.loads(line)))
             except Exception as e:
-                answer({"ok": False, "kind": "load", "message": str(getattr(e, "Message", "") or e)})
+                kind = "load" if office.alive() else "ended"
+                answer({"ok": False, "kind": kind,
+                        "message": with_detail("LibreOffice could not convert the document", e)})
     finally:
         office.end()
     return 0

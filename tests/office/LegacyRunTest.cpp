@@ -2,7 +2,9 @@
 // from small packages at test time. One office serves the whole suite: each
 // start costs seconds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <map>
 #include <memory>
 
 #include "app/Application.h"
@@ -26,6 +28,7 @@ using text::u16;
 constexpr const char* kNoOffice = "LibreOffice is not installed (no soffice on PATH); install libreoffice-writer-nogui";
 
 struct Report {
+    std::u16string file;
     bool failed;
     std::u16string reason;
     int32_t bodyCount;
@@ -34,10 +37,11 @@ struct Report {
 class Recorder : public FileStatusListener {
 public:
     explicit Recorder(WordConnector& connector) : mConnector(connector) {}
-    void FileStatusChanged(const std::u16string&, int32_t, int, Entries& vEntries) override {
+    void FileStatusChanged(const std::u16string& vFileName, int32_t, int, Entries& vEntries) override {
         // Each document is reported twice; the first report carries its counts and failure.
         if (++mCalls % 2 == 0) return;
-        reports.push_back({gFileFailed, mConnector.failureReason(), (*vEntries.begin())->counts().BodyCount});
+        reports.push_back(
+            {vFileName, gFileFailed, mConnector.failureReason(), (*vEntries.begin())->counts().BodyCount});
     }
     std::vector<Report> reports;
 
@@ -104,6 +108,24 @@ protected:
     RunSettings settings;
 };
 
+// What shows that a file was not written: its bytes, its inode (a save
+// replaces the file) and its modification time.
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    timespec modified{};
+
+    static FileState of(const std::filesystem::path& file) {
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        return {readFile(file), st.st_ino, st.st_mtim};
+    }
+    bool operator==(const FileState& o) const {
+        return bytes == o.bytes && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
 struct FormatCase {
     const char* name;
     const char* filter;
@@ -130,6 +152,22 @@ TEST_P(LegacyFormatRunTest, ReplacesInTheOwnFormatAndSearchesTheResult) {
     EXPECT_FALSE(searched[0].failed);
     EXPECT_EQ(searched[0].bodyCount, 1);
     EXPECT_EQ(readFile(file), bytes);
+}
+
+// Converted back, a document comes out as other bytes even when nothing in it
+// was replaced: one without an occurrence is left as it is.
+TEST_P(LegacyFormatRunTest, ADocumentWithoutAnOccurrenceIsNotWritten) {
+    if (!sOffice) GTEST_SKIP() << kNoOffice;
+    std::filesystem::path file;
+    legacyDoc(file, GetParam().name, GetParam().filter);
+    if (HasFatalFailure() || IsSkipped()) return;
+    (*app.Items().begin())->FindWhat = u"absent";
+    const FileState before = FileState::of(file);
+    const auto reports = run();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].failed) << text::toUtf8(reports[0].reason);
+    EXPECT_EQ(reports[0].bodyCount, 0);
+    EXPECT_TRUE(FileState::of(file) == before) << "the untouched document was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LegacyFormatRunTest,
@@ -159,6 +197,98 @@ TEST_F(LegacyRunTest, AWrongPasswordFailsAndTheRightOneKeepsTheDocumentEncrypted
     EXPECT_NE(textOf(file).find(u"unreadable"), std::u16string::npos) << "saved without its encryption";
 }
 
+// One run over good and bad documents, the bad ones first: each bad one fails
+// with its own reason and stays as it was, every good one is processed.
+TEST_F(LegacyRunTest, BadDocumentsFailAloneAndTheRestAreProcessed) {
+    if (!sOffice) GTEST_SKIP() << kNoOffice;
+    std::filesystem::path good, cut, locked;
+    legacyDoc(good, "x-good.doc", "MS Word 97");
+    if (HasFatalFailure() || IsSkipped()) return;
+    legacyDoc(cut, "c-cut.odt", "writer8");
+    legacyDoc(locked, "d-locked.doc", "MS Word 97", "secret");
+    std::filesystem::path rtf, odt;
+    legacyDoc(rtf, "y-good.rtf", "Rich Text Format");
+    legacyDoc(odt, "z-good.odt", "writer8");
+    const std::string odtBytes = readFile(cut);
+    testing::writeFile(cut, odtBytes.substr(0, odtBytes.size() / 2));
+    dir.write("docs/a-empty.doc", "");
+    dir.write("docs/b-graph.dot", "digraph G {\n  old -> mill;\n}\n");
+    testing::writeDocx(dir / "docs/b-package.doc", DocxContent{{"The old mill"}});
+    const std::map<std::string, std::u16string> bad{
+        {"a-empty.doc", u"The file is empty (0 bytes); it holds no document"},
+        {"b-graph.dot", u"The file is a plain text document named .dot"},
+        {"b-package.doc", u"The file is a Word (.docx) document named .doc"},
+        {"c-cut.odt", u"LibreOffice could not open the document"},
+        {"d-locked.doc", u"The password is incorrect"},
+    };
+    std::map<std::string, FileState> before;
+    for (const auto& [name, reason] : bad) before[name] = FileState::of(dir / "docs" / name);
+
+    const auto reports = run();
+    ASSERT_EQ(reports.size(), bad.size() + 3);
+    for (const Report& r : reports) {
+        const std::string name = std::filesystem::path(text::toUtf8(r.file)).filename().string();
+        if (const auto it = bad.find(name); it != bad.end()) {
+            EXPECT_TRUE(r.failed) << name;
+            EXPECT_TRUE(r.reason.starts_with(it->second)) << name << ": " << text::toUtf8(r.reason);
+            EXPECT_TRUE(FileState::of(dir / "docs" / name) == before[name]) << name << " was written";
+        } else {
+            EXPECT_FALSE(r.failed) << name << ": " << text::toUtf8(r.reason);
+            EXPECT_EQ(r.bodyCount, 1) << name;
+        }
+    }
+    EXPECT_EQ(textOf(good), u"The new mill\rstands by the river\r");
+    EXPECT_EQ(textOf(odt), u"The new mill\rstands by the river\r");
+}
+
+// A real document that makes LibreOffice crash while it reads it (from the
+// shared archive), twice in a run: it fails alone, with its own reason, and
+// the documents after it get a new office.
+TEST_F(LegacyRunTest, ADocumentThatCrashesTheOfficeFailsAlone) {
+    if (!sOffice) GTEST_SKIP() << kNoOffice;
+    const auto crashing = std::filesystem::path(TARNWICK_SHARED_DIR) / "corpus/legacy/apache-tika/testComment.rtf";
+    if (!std::filesystem::exists(crashing)) GTEST_SKIP() << "no corpus at " << crashing;
+    std::filesystem::path good1, good2;
+    legacyDoc(good1, "b-good.doc", "MS Word 97");
+    if (HasFatalFailure() || IsSkipped()) return;
+    legacyDoc(good2, "d-good.rtf", "Rich Text Format");
+    for (const char* name : {"a-crash.rtf", "c-crash.rtf"}) std::filesystem::copy_file(crashing, dir / "docs" / name);
+    const std::string crashBytes = readFile(crashing);
+
+    const auto reports = run();
+    ASSERT_EQ(reports.size(), 4u);
+    for (const Report& r : reports) {
+        const std::string name = std::filesystem::path(text::toUtf8(r.file)).filename().string();
+        if (name.find("crash") != std::string::npos) {
+            EXPECT_TRUE(r.failed) << name;
+            EXPECT_EQ(r.reason, u"LibreOffice stopped while it converted the document (it may be damaged)") << name;
+            EXPECT_EQ(readFile(dir / "docs" / name), crashBytes) << name;
+        } else {
+            EXPECT_FALSE(r.failed) << name << ": " << text::toUtf8(r.reason);
+            EXPECT_EQ(r.bodyCount, 1) << name;
+        }
+    }
+}
+
+// A run over packages and text files alone never starts LibreOffice: here a
+// stand-in soffice that would leave its trace.
+TEST_F(LegacyRunTest, NoOfficeStartsForPackagesAndText) {
+    const auto trace = dir / "started";
+    const auto soffice = dir.write("soffice", "#!/bin/sh\necho $$ >> '" + trace.string() + "'\nexit 1\n");
+    ::chmod(soffice.c_str(), 0755);
+    settings.soffice = soffice;
+    project().FileType = u"*.doc;*.docx;*.txt";
+    testing::writeDocx(dir / "docs/a.docx", DocxContent{{"The old mill"}});
+    dir.write("docs/b.txt", "The old mill\n");
+    const auto reports = run();
+    ASSERT_EQ(reports.size(), 2u);
+    for (const Report& r : reports) {
+        EXPECT_FALSE(r.failed) << text::toUtf8(r.reason);
+        EXPECT_EQ(r.bodyCount, 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(trace)) << "LibreOffice was started";
+}
+
 // Neither of these needs LibreOffice: both fail before it would be asked.
 TEST_F(LegacyRunTest, AFormatThatCannotBeWrittenBackFailsAReplacingRun) {
     const auto file = dir.write("docs/old.wri", "old text");
@@ -170,13 +300,17 @@ TEST_F(LegacyRunTest, AFormatThatCannotBeWrittenBackFailsAReplacingRun) {
 }
 
 TEST_F(LegacyRunTest, WithoutLibreOfficeTheReasonSaysWhatToInstall) {
-    const auto file = dir.write("docs/old.doc", "not really a document");
+    // The start of a Word 97 file (its compound file's signature and the name of its text stream): what only
+    // LibreOffice could read further.
+    const std::string bytes = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0') +
+                              std::string("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
+    const auto file = dir.write("docs/old.doc", bytes);
     settings.soffice = dir / "no-office/soffice";
     const auto reports = run();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].failed);
     EXPECT_NE(reports[0].reason.find(u"libreoffice-writer-nogui"), std::u16string::npos);
-    EXPECT_EQ(readFile(file), "not really a document");
+    EXPECT_EQ(readFile(file), bytes);
 }
 
 }  // namespace
