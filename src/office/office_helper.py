@@ -42,6 +42,7 @@ except ImportError as missing:
     sys.exit(1)
 
 START_SECONDS = 120
+ENDED = "LibreOffice stopped while it converted the document (it may be damaged)"
 
 
 def prop(name, value):
@@ -76,14 +77,21 @@ SOURCE_PLACE = re.compile(r"\s*at \./\S+:\d+\s*")
 FILE_URL = re.compile(r"<?file://\S*?>?(?=[\s:,;]|$)")
 
 
-def reason_of(error):
+# LibreOffice's internal error numbers, as its load and store report them.
+ERROR_CODE = re.compile(r"\S*::\S+: 0x(?:0x)?([0-9a-fA-F]+)")
+
+
+def with_detail(message, error, damaged=False):
+    """The message and what LibreOffice said, without its internals. An error
+    number alone means, when reading, a file it cannot make sense of."""
     text = str(getattr(error, "Message", "") or error)
     text = FILE_URL.sub("", SOURCE_PLACE.sub(" ", text))
-    return " ".join(text.split()).strip(" :")
-
-
-def with_detail(message, error):
-    detail = reason_of(error)
+    code = ERROR_CODE.search(text)
+    if code:
+        text = "LibreOffice's error " + code.group(1)
+        if damaged:
+            text = "it is damaged or in a version LibreOffice cannot read (%s)" % text
+    detail = " ".join(text.split()).strip(" :")
     return message + ": " + detail if detail else message
 
 
@@ -114,7 +122,10 @@ class Office:
                 if time.monotonic() > deadline:
                     raise RuntimeError("LibreOffice did not start")
                 time.sleep(0.1)
+        self.ctx = ctx
         self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        self.detection = ctx.ServiceManager.createInstanceWithContext("com.sun.star.document.TypeDetection", ctx)
+        self.filters = ctx.ServiceManager.createInstanceWithContext("com.sun.star.document.FilterFactory", ctx)
 
     def alive(self):
         """True while LibreOffice runs and answers through its bridge."""
@@ -126,17 +137,44 @@ class Office:
         except Exception:
             return False
 
+    def import_filter(self, address):
+        """LibreOffice's filter for reading the file, when it is a text document LibreOffice knows."""
+        kind, descriptor = self.detection.queryTypeByDescriptor((prop("URL", address),), True)
+        if not kind:
+            return None, "LibreOffice does not know the file's format"
+        name = next((p.Value for p in descriptor if p.Name == "FilterName" and p.Value), None)
+        if not name:
+            name = next((p.Value for p in self.detection.getByName(kind) if p.Name == "PreferredFilter"), None)
+        if not name:
+            return None, "LibreOffice cannot read the file's format"
+        service = next((p.Value for p in self.filters.getByName(name) if p.Name == "DocumentService"), "")
+        if service != "com.sun.star.text.TextDocument":
+            return None, "LibreOffice read the file, but it is not a text document"
+        return name, None
+
     def load(self, path, password):
-        # Macros never run and links are never updated: the document is only read and written.
-        args = [prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", 0),
-                prop("UpdateDocMode", 0)]
+        # The document is loaded as a model alone, without a window: LibreOffice
+        # without its user interface files (the nogui packages) aborts when a
+        # document's view would show comments or bars. Macros never run and
+        # links are never updated: the document is only read and written.
+        address = url(path)
+        name, why = self.import_filter(address)
+        if name is None:
+            return None, why
+        args = [prop("URL", address), prop("FilterName", name), prop("ReadOnly", True),
+                prop("MacroExecutionMode", 0), prop("UpdateDocMode", 0)]
         if password is not None:
             args.append(prop("Password", password))
+        doc = self.ctx.ServiceManager.createInstanceWithContext("com.sun.star.text.TextDocument", self.ctx)
         try:
-            doc = self.desktop.loadComponentFromURL(url(path), "_blank", 0, tuple(args))
+            doc.load(tuple(args))
         except Exception as e:  # LibreOffice reports load failures as several exception types
-            return None, with_detail("LibreOffice could not open the document", e)
-        return doc, "LibreOffice could not open the document"
+            try:
+                doc.close(True)
+            except Exception:
+                pass
+            return None, with_detail("LibreOffice could not open the document", e, damaged=True)
+        return doc, None
 
     def convert(self, req):
         if not self.alive():
@@ -144,8 +182,7 @@ class Office:
         result = self.convert_document(req)
         if not result["ok"] and not self.alive():
             # What ended the office was most likely this document.
-            message = result["message"] if result["kind"] == "password" else \
-                "LibreOffice stopped while it converted the document (it may be damaged)"
+            message = result["message"] if result["kind"] in ("password", "ended") else ENDED
             result = {"ok": False, "kind": "ended", "message": message}
         return result
 
@@ -153,13 +190,12 @@ class Office:
         password = req.get("password")
         doc, reason = self.load(req["in"], password)
         if doc is None:
+            if not self.alive():
+                return {"ok": False, "kind": "ended", "message": ENDED}
             if is_encrypted(req["in"]):
                 return {"ok": False, "kind": "password", "message": "The password is incorrect"}
             return {"ok": False, "kind": "load", "message": reason}
         try:
-            if not doc.supportsService("com.sun.star.text.TextDocument"):
-                return {"ok": False, "kind": "load",
-                        "message": "LibreOffice read the file, but it is not a text document"}
             args = [prop("FilterName", req["filter"]), prop("Overwrite", True)]
             if password is not None and req.get("keepPassword"):
                 args.append(prop("Password", password))

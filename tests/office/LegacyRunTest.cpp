@@ -241,33 +241,20 @@ TEST_F(LegacyRunTest, BadDocumentsFailAloneAndTheRestAreProcessed) {
     EXPECT_EQ(textOf(odt), u"The new mill\rstands by the river\r");
 }
 
-// A real document that makes LibreOffice crash while it reads it (from the
-// shared archive), twice in a run: it fails alone, with its own reason, and
-// the documents after it get a new office.
-TEST_F(LegacyRunTest, ADocumentThatCrashesTheOfficeFailsAlone) {
+// Real documents (from the shared archive) with comments and other content
+// that LibreOffice without its user interface files aborts on when it opens
+// them in a window: they are read without one, and converted.
+TEST_F(LegacyRunTest, DocumentsThatAWindowedOfficeAbortsOnAreConverted) {
     if (!sOffice) GTEST_SKIP() << kNoOffice;
-    const auto crashing = std::filesystem::path(TARNWICK_SHARED_DIR) / "corpus/legacy/apache-tika/testComment.rtf";
-    if (!std::filesystem::exists(crashing)) GTEST_SKIP() << "no corpus at " << crashing;
-    std::filesystem::path good1, good2;
-    legacyDoc(good1, "b-good.doc", "MS Word 97");
-    if (HasFatalFailure() || IsSkipped()) return;
-    legacyDoc(good2, "d-good.rtf", "Rich Text Format");
-    for (const char* name : {"a-crash.rtf", "c-crash.rtf"}) std::filesystem::copy_file(crashing, dir / "docs" / name);
-    const std::string crashBytes = readFile(crashing);
-
-    const auto reports = run();
-    ASSERT_EQ(reports.size(), 4u);
-    for (const Report& r : reports) {
-        const std::string name = std::filesystem::path(text::toUtf8(r.file)).filename().string();
-        if (name.find("crash") != std::string::npos) {
-            EXPECT_TRUE(r.failed) << name;
-            EXPECT_EQ(r.reason, u"LibreOffice stopped while it converted the document (it may be damaged)") << name;
-            EXPECT_EQ(readFile(dir / "docs" / name), crashBytes) << name;
-        } else {
-            EXPECT_FALSE(r.failed) << name << ": " << text::toUtf8(r.reason);
-            EXPECT_EQ(r.bodyCount, 1) << name;
-        }
+    const auto archive = std::filesystem::path(TARNWICK_SHARED_DIR) / "corpus/legacy/apache-tika";
+    const std::vector<std::string> names{"testComment.rtf", "testWORD_features.doc", "testODFwithOOo3.odt"};
+    for (const auto& name : names) {
+        if (!std::filesystem::exists(archive / name)) GTEST_SKIP() << "no corpus at " << archive;
+        std::filesystem::copy_file(archive / name, dir / "docs" / name);
     }
+    const auto reports = run(true);
+    ASSERT_EQ(reports.size(), names.size());
+    for (const Report& r : reports) EXPECT_FALSE(r.failed) << text::toUtf8(r.file) << ": " << text::toUtf8(r.reason);
 }
 
 // A run over packages and text files alone never starts LibreOffice: here a

@@ -1,6 +1,7 @@
 // The office process's lifetime: an office that never starts is tried once,
 // one that stops or hangs fails the document in hand alone and the next
 // conversion starts a new one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -98,6 +99,28 @@ TEST_F(RealOfficeTest, AHungOfficeFailsOnlyTheDocumentInHand) {
     EXPECT_EQ(hung.failure, ConversionFailure::Timeout);
     EXPECT_NE(hung.message.find("did not finish within 5 s"), std::string::npos) << hung.message;
     EXPECT_TRUE(endsSoon(offices[0])) << "the hung office was left running";
+    const Conversion next = convertDoc();
+    EXPECT_TRUE(next.ok()) << next.message;
+    EXPECT_EQ(converter.startCount(), 2);
+}
+
+// An office that stops in the middle of a document (a crash, the OOM
+// killer) fails that document alone, with its own reason, and the next one
+// gets a new office. The document is a pipe: the office is inside the
+// conversion once it opens it, and is killed there.
+TEST_F(RealOfficeTest, AnOfficeThatStopsDuringADocumentFailsOnlyThatDocument) {
+    const auto offices = officesOf(converter);
+    ASSERT_EQ(offices.size(), 1u);
+    const auto pipe = dir / "pipe.doc";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Conversion during;
+    std::thread conversion([&] { during = converter.convert(pipe, dir / "pipe.docx", "MS Word 2007 XML"); });
+    const int writer = ::open(pipe.c_str(), O_WRONLY);  // returns once the office reads
+    ::kill(offices[0], SIGKILL);
+    conversion.join();
+    ::close(writer);
+    EXPECT_EQ(during.failure, ConversionFailure::Ended);
+    EXPECT_EQ(during.message, "LibreOffice stopped while it converted the document (it may be damaged)");
     const Conversion next = convertDoc();
     EXPECT_TRUE(next.ok()) << next.message;
     EXPECT_EQ(converter.startCount(), 2);
