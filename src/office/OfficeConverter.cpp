@@ -111,7 +111,9 @@ std::string uniqueName() {
 
 }  // namespace
 
-OfficeConverter::OfficeConverter(OfficeOptions options) : mOptions(std::move(options)) {}
+OfficeConverter::OfficeConverter(OfficeOptions options, std::shared_ptr<OfficeStartRecord> startRecord)
+    : mOptions(std::move(options)),
+      mStartRecord(startRecord ? std::move(startRecord) : std::make_shared<OfficeStartRecord>()) {}
 
 OfficeConverter::~OfficeConverter() {
     std::lock_guard lock(mMutex);
@@ -120,16 +122,6 @@ OfficeConverter::~OfficeConverter() {
         std::error_code ec;
         fs::remove_all(mFolder, ec);
     }
-}
-
-std::shared_ptr<OfficeConverter> OfficeConverter::shared(const OfficeOptions& options) {
-    static std::mutex registryMutex;
-    static std::weak_ptr<OfficeConverter> current;
-    std::lock_guard lock(registryMutex);
-    if (auto existing = current.lock(); existing && existing->options() == options) return existing;
-    auto made = std::make_shared<OfficeConverter>(options);
-    current = made;
-    return made;
 }
 
 std::optional<fs::path> OfficeConverter::findSoffice(const fs::path& configured) {
@@ -294,13 +286,12 @@ Conversion OfficeConverter::convert(const fs::path& in, const fs::path& out, std
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (mHelper >= 0 && helperEndedLocked()) stopLocked(false);
         if (mHelper < 0) {
-            if (mStartFailure) {
-                Conversion again = *mStartFailure;
-                again.message += " (tried once for this run)";
-                return again;
+            if (auto failure = mStartRecord->failure()) {
+                failure->message += " (tried once for this run)";
+                return *failure;
             }
             if (Conversion started = startLocked(); !started.ok()) {
-                mStartFailure = started;
+                mStartRecord->fail(started);
                 return started;
             }
         }

@@ -1,8 +1,8 @@
 #pragma once
-// One headless LibreOffice serving a whole run. It starts at the first
-// conversion, is reused for every later one, and ends with the converter.
-// Conversions are serialised: LibreOffice converts one document at a time
-// however many workers ask.
+// One headless LibreOffice. It starts at the first conversion, is reused for
+// every later one, and ends with the converter. Conversions are serialised:
+// LibreOffice converts one document at a time however many callers ask; a run
+// gives each of its workers a converter of its own (see OfficePool).
 //
 // LibreOffice runs with its own user profile in a private folder (mode 0700)
 // that also holds the conversions' files; the user's profile is never used.
@@ -12,7 +12,7 @@
 // stopped, fails its document alone: the office process group is ended and
 // the next conversion starts a new one. An office that does not start is
 // tried once: every later conversion of the converter fails at once with the
-// same reason.
+// same reason (and so do the other converters that share its start record).
 #include <sys/types.h>
 
 #include <chrono>
@@ -57,17 +57,31 @@ struct Conversion {
     bool ok() const { return failure == ConversionFailure::None; }
 };
 
+// What the converters of one run share: why the office did not start, once
+// it did not for one of them.
+class OfficeStartRecord {
+public:
+    std::optional<Conversion> failure() const {
+        std::lock_guard lock(mMutex);
+        return mFailure;
+    }
+    void fail(const Conversion& why) {
+        std::lock_guard lock(mMutex);
+        mFailure = why;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::optional<Conversion> mFailure;
+};
+
 class OfficeConverter {
 public:
-    explicit OfficeConverter(OfficeOptions options = {});
+    // startRecord: shared with the run's other converters (none: its own).
+    explicit OfficeConverter(OfficeOptions options = {}, std::shared_ptr<OfficeStartRecord> startRecord = {});
     ~OfficeConverter();
     OfficeConverter(const OfficeConverter&) = delete;
     OfficeConverter& operator=(const OfficeConverter&) = delete;
-
-    // The converter of the run: every caller holding one with the same
-    // options shares it (the workers of a parallel run), and the office ends
-    // when the last holder lets go.
-    static std::shared_ptr<OfficeConverter> shared(const OfficeOptions& options);
 
     // The soffice to use: the configured one when given, else
     // $TARNWICK_SOFFICE, else soffice on PATH; none when it is not there.
@@ -107,7 +121,7 @@ private:
     int mSocket = -1;
     std::string mPending;  // answer bytes read past the last line
     int mStarts = 0;
-    std::optional<Conversion> mStartFailure;  // why the office did not start, once it did not
+    std::shared_ptr<OfficeStartRecord> mStartRecord;
     int mWorkFolders = 0;
 };
 

@@ -3,13 +3,20 @@
 // start costs seconds.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "app/Application.h"
+#include "app/RecordingMessages.h"
 #include "base/Utf.h"
 #include "office/OfficeConverter.h"
+#include "office/OfficePool.h"
+#include "run/ParallelRun.h"
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
@@ -52,10 +59,16 @@ private:
 
 class LegacyRunTest : public ::testing::Test {
 protected:
+    // The suite holds the pool of the runs' offices: the runs' workers reuse them.
     static void SetUpTestSuite() {
-        if (OfficeConverter::findSoffice({})) sOffice = OfficeConverter::shared({});
+        if (!OfficeConverter::findSoffice({})) return;
+        sPool = OfficePool::shared({});
+        sOffice = sPool->take();
     }
-    static void TearDownTestSuite() { sOffice.reset(); }
+    static void TearDownTestSuite() {
+        sOffice.reset();
+        sPool.reset();
+    }
 
     void SetUp() override {
         gSearchOnly = false;
@@ -102,6 +115,7 @@ protected:
 
     clsProjectWord& project() { return app.CurrentProject(); }
 
+    static inline std::shared_ptr<OfficePool> sPool;
     static inline std::shared_ptr<OfficeConverter> sOffice;
     TempFolder dir{TempFolder::ProgramFolder};
     Application app;
@@ -255,6 +269,62 @@ TEST_F(LegacyRunTest, DocumentsThatAWindowedOfficeAbortsOnAreConverted) {
     const auto reports = run(true);
     ASSERT_EQ(reports.size(), names.size());
     for (const Report& r : reports) EXPECT_FALSE(r.failed) << text::toUtf8(r.file) << ": " << text::toUtf8(r.reason);
+}
+
+// The LibreOffice processes (soffice.bin) this test program started, through the helpers of its converters.
+std::set<pid_t> ourOffices() {
+    std::set<pid_t> found;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        if (!std::getline(comm, command) || command != "soffice.bin") continue;
+        // Up the parents: office, its launcher, the helper, this program.
+        std::string pid = name;
+        for (int up = 0; up < 4 && pid != "0" && pid != self; ++up) {
+            std::ifstream stat("/proc/" + pid + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const auto close = line.rfind(')');
+            if (close == std::string::npos) break;
+            std::istringstream rest(line.substr(close + 2));
+            std::string state;
+            rest >> state >> pid;
+        }
+        if (pid == self) found.insert(std::stoi(name));
+    }
+    return found;
+}
+
+// Two jobs convert with two offices, each started once, and both end with the run.
+TEST_F(LegacyRunTest, TwoJobsConvertWithTwoOfficesThatEndWithTheRun) {
+    if (!sOffice) GTEST_SKIP() << kNoOffice;
+    std::vector<std::filesystem::path> files(6);
+    for (size_t i = 0; i < files.size(); ++i) {
+        legacyDoc(files[i], "mill" + std::to_string(i) + ".doc", "MS Word 97");
+        if (HasFatalFailure() || IsSkipped()) return;
+    }
+    // Only the run's own offices: the suite's pool is let go meanwhile.
+    sOffice.reset();
+    sPool.reset();
+    const std::set<pid_t> before = ourOffices();
+    EXPECT_TRUE(before.empty());
+    std::set<pid_t> during;
+    RecordingMessages messages;
+    ParallelRunOptions options;
+    options.jobs = 2;
+    ParallelRunHooks hooks;
+    hooks.deliver = [&](const ReportEvent&) {
+        for (pid_t pid : ourOffices()) during.insert(pid);
+    };
+    const ParallelRunResult result = runParallel(app, app.Items(), options, messages, hooks);
+    SetUpTestSuite();
+    EXPECT_EQ(result.processedCount, 6);
+    EXPECT_EQ(during.size(), 2u) << "offices seen during the run";
+    EXPECT_TRUE(ourOffices().empty()) << "an office outlived the run";
+    for (const auto& file : files) EXPECT_EQ(textOf(file), u"The new mill\rstands by the river\r");
 }
 
 // A run over packages and text files alone never starts LibreOffice: here a
