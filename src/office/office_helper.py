@@ -71,13 +71,11 @@ def is_encrypted(path):
         return False
 
 
-# Where in LibreOffice's sources an error was raised, and the private
-# copies' addresses: neither means anything to the user.
+# Where in LibreOffice's sources an error was raised, the private copies'
+# addresses and LibreOffice's internal error numbers: none means anything to
+# the user.
 SOURCE_PLACE = re.compile(r"\s*at \./\S+:\d+\s*")
 FILE_URL = re.compile(r"<?file://\S*?>?(?=[\s:,;]|$)")
-
-
-# LibreOffice's internal error numbers, as its load and store report them.
 ERROR_CODE = re.compile(r"\S*::\S+: 0x(?:0x)?([0-9a-fA-F]+)")
 
 
