@@ -4,10 +4,12 @@
 
 #include "base/AtomicFile.h"
 #include "base/Utf.h"
+#include "office/LegacyContent.h"
 #include "office/OfficeConverter.h"
 #include "word/Document.h"
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
+#include "word/package/Package.h"
 
 namespace tarnwick::office {
 namespace {
@@ -24,6 +26,16 @@ using word::EngineError;
     throw EngineError(word::kErrSaveFailed, why + "; the document was left unchanged");
 }
 
+// Whether anything marked a part of the package for writing: the engine's
+// own test of whether a document was touched.
+bool packageChanged(word::Document& document) {
+    word::Package* package = document.package();
+    if (!package) return true;
+    for (const std::string& name : package->partNames())
+        if (const word::Part* part = package->part(name); part && part->changed()) return true;
+    return false;
+}
+
 }  // namespace
 
 std::u16string documentText(word::Document& document) {
@@ -35,6 +47,7 @@ LegacyRoundTrip::LegacyRoundTrip(OfficeConverter& converter, const fs::path& ori
     : mConverter(converter), mOriginal(original), mFormat(format) {
     // Bounded and safe for whatever the path names, like every document read.
     const std::string bytes = word::readDocumentFile(original);
+    if (auto mismatch = legacyContentMismatch(bytes, format)) throw EngineError(word::kErrOpenFailed, *mismatch);
     try {
         mFolder = converter.makeWorkFolder();
     } catch (const std::exception& e) {
@@ -58,6 +71,9 @@ LegacyRoundTrip::~LegacyRoundTrip() {
 }
 
 void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* folderSync) {
+    // Converted back, even an untouched document would come out as other
+    // bytes (and lose what the round trip drops): it is left as it is.
+    if (!packageChanged(package)) return;
     const std::u16string expected = documentText(package);
     package.Save();
     const fs::path result = mFolder / ("result" + std::string(mFormat.extension));

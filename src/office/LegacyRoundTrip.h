@@ -27,7 +27,8 @@ class LegacyRoundTrip {
 public:
     // Converts the document to a package. Throws word::EngineError: no
     // LibreOffice (the reason says what to install), "The password is
-    // incorrect", or a document LibreOffice cannot read.
+    // incorrect", a file whose content is not of its format (see
+    // LegacyContent.h), or a document LibreOffice cannot read.
     LegacyRoundTrip(OfficeConverter& converter, const std::filesystem::path& original, LegacyFormat format,
                     std::u16string_view openPassword);
     ~LegacyRoundTrip();
@@ -37,7 +38,8 @@ public:
     // The package the engine opens and processes.
     const std::filesystem::path& packagePath() const { return mPackage; }
 
-    // Saves the processed package, converts it back (encrypted again with the
+    // Nothing when no part of the package changed: the original stays as it
+    // is, byte for byte. Otherwise saves the processed package, converts it back (encrypted again with the
     // same password when the original was encrypted) and replaces the
     // original. The result must read back with the package's text: a round
     // trip that loses or changes text fails instead. Throws word::EngineError

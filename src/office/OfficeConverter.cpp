@@ -70,6 +70,7 @@ ConversionFailure failureOfKind(const std::string& kind) {
     if (kind == "encryption") return ConversionFailure::Encryption;
     if (kind == "missing") return ConversionFailure::NotInstalled;
     if (kind == "start") return ConversionFailure::Start;
+    if (kind == "ended") return ConversionFailure::Ended;
     return ConversionFailure::Load;
 }
 
@@ -88,6 +89,16 @@ bool sendAll(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view kEndedDuringConversion =
+    "LibreOffice stopped while it converted the document (it may be damaged)";
+
+// What a user checks when LibreOffice does not come up.
+std::string startHint(const fs::path& soffice) {
+    return "; check that \"" + soffice.string() +
+           " --headless --terminate_after_init\" ends without an error on this machine, or name another LibreOffice "
+           "with --soffice";
+}
+
 std::string seconds(std::chrono::milliseconds limit) {
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
 }
@@ -100,7 +111,9 @@ std::string uniqueName() {
 
 }  // namespace
 
-OfficeConverter::OfficeConverter(OfficeOptions options) : mOptions(std::move(options)) {}
+OfficeConverter::OfficeConverter(OfficeOptions options, std::shared_ptr<OfficeStartRecord> startRecord)
+    : mOptions(std::move(options)),
+      mStartRecord(startRecord ? std::move(startRecord) : std::make_shared<OfficeStartRecord>()) {}
 
 OfficeConverter::~OfficeConverter() {
     std::lock_guard lock(mMutex);
@@ -109,16 +122,6 @@ OfficeConverter::~OfficeConverter() {
         std::error_code ec;
         fs::remove_all(mFolder, ec);
     }
-}
-
-std::shared_ptr<OfficeConverter> OfficeConverter::shared(const OfficeOptions& options) {
-    static std::mutex registryMutex;
-    static std::weak_ptr<OfficeConverter> current;
-    std::lock_guard lock(registryMutex);
-    if (auto existing = current.lock(); existing && existing->options() == options) return existing;
-    auto made = std::make_shared<OfficeConverter>(options);
-    current = made;
-    return made;
 }
 
 std::optional<fs::path> OfficeConverter::findSoffice(const fs::path& configured) {
@@ -201,11 +204,13 @@ Conversion OfficeConverter::startLocked() {
         const auto fields = splitTabs(*line);
         why = fields.size() >= 3 ? failed(failureOfKind(fields[1]), fields[2])
                                  : failed(ConversionFailure::Start, "LibreOffice did not start: " + *line);
+        if (why.failure == ConversionFailure::Start) why.message += startHint(*soffice);
     } else if (mSocket < 0) {
         why = failed(ConversionFailure::NotInstalled,
                      "The LibreOffice helper ended at start-up; install the Debian packages python3 and python3-uno");
     } else {
-        why = failed(ConversionFailure::Start, "LibreOffice did not start within " + seconds(mOptions.startLimit));
+        why = failed(ConversionFailure::Start,
+                     "LibreOffice did not start within " + seconds(mOptions.startLimit) + startHint(*soffice));
     }
     stopLocked(false);
     return why;
@@ -262,32 +267,60 @@ void OfficeConverter::stop() {
     stopLocked(true);
 }
 
+bool OfficeConverter::helperEndedLocked() const {
+    // WNOWAIT: the helper stays unreaped, so its process id (the group's) is
+    // not reused before stopLocked has ended the group.
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(mHelper), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+}
+
 Conversion OfficeConverter::convert(const fs::path& in, const fs::path& out, std::string_view filter,
                                     const std::optional<std::string>& password, bool keepPassword) {
     std::lock_guard lock(mMutex);
-    if (mHelper < 0)
-        if (Conversion started = startLocked(); !started.ok()) return started;
     std::string request = "{\"in\": " + jsonQuoted(fs::absolute(in).string()) +
                           ", \"out\": " + jsonQuoted(fs::absolute(out).string()) +
                           ", \"filter\": " + jsonQuoted(filter);
     if (password) request += ", \"password\": " + jsonQuoted(*password);
     if (keepPassword) request += ", \"keepPassword\": true";
     request += "}\n";
-    if (!sendAll(mSocket, request)) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (mHelper >= 0 && helperEndedLocked()) stopLocked(false);
+        if (mHelper < 0) {
+            if (auto failure = mStartRecord->failure()) {
+                failure->message += " (tried once for this run)";
+                return *failure;
+            }
+            if (Conversion started = startLocked(); !started.ok()) {
+                mStartRecord->fail(started);
+                return started;
+            }
+        }
+        if (auto answer = exchangeLocked(request)) return *answer;
         stopLocked(false);
-        return failed(ConversionFailure::Start, "LibreOffice ended unexpectedly");
     }
+    return failed(ConversionFailure::Ended, "LibreOffice stopped before it could convert the document");
+}
+
+std::optional<Conversion> OfficeConverter::exchangeLocked(const std::string& request) {
+    if (!sendAll(mSocket, request)) return std::nullopt;
     const auto line = readLine(Clock::now() + mOptions.conversionLimit);
     if (!line) {
         const bool ended = mSocket < 0;
         stopLocked(false);
-        if (ended) return failed(ConversionFailure::Load, "LibreOffice ended during the conversion");
-        return failed(ConversionFailure::Timeout,
-                      "The conversion by LibreOffice did not finish within " + seconds(mOptions.conversionLimit));
+        if (ended) return failed(ConversionFailure::Ended, std::string(kEndedDuringConversion));
+        return failed(ConversionFailure::Timeout, "The conversion by LibreOffice did not finish within " +
+                                                      seconds(mOptions.conversionLimit) +
+                                                      "; LibreOffice was ended (the document may be damaged)");
     }
     const auto fields = splitTabs(*line);
     if (fields.size() >= 2 && fields[0] == "ok") return Conversion{ConversionFailure::None, fields[1] == "1", {}};
-    if (fields.size() >= 3 && fields[0] == "fail") return failed(failureOfKind(fields[1]), fields[2]);
+    if (fields.size() >= 3 && fields[0] == "fail") {
+        if (fields[1] == "gone") return std::nullopt;
+        const Conversion answer = failed(failureOfKind(fields[1]), fields[2]);
+        // Whatever is left of an office that stopped goes now, not at the next document.
+        if (answer.failure == ConversionFailure::Ended) stopLocked(false);
+        return answer;
+    }
     stopLocked(false);
     return failed(ConversionFailure::Load, "LibreOffice's helper gave an answer that makes no sense: " + *line);
 }

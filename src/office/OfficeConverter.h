@@ -1,15 +1,18 @@
 #pragma once
-// One headless LibreOffice serving a whole run. It starts at the first
-// conversion, is reused for every later one, and ends with the converter.
-// Conversions are serialised: LibreOffice converts one document at a time
-// however many workers ask.
+// One headless LibreOffice. It starts at the first conversion, is reused for
+// every later one, and ends with the converter. Conversions are serialised:
+// LibreOffice converts one document at a time however many callers ask; a run
+// gives each of its workers a converter of its own (see OfficePool).
 //
 // LibreOffice runs with its own user profile in a private folder (mode 0700)
 // that also holds the conversions' files; the user's profile is never used.
 // The program talks to it through a small UNO helper (office_helper.py, built
 // into the program) over a socket pair: requests as data, never arguments of a
-// shell. A conversion past its time limit ends the office process group; the
-// next conversion starts a new one.
+// shell. A conversion past its time limit, or one during which the office
+// stopped, fails its document alone: the office process group is ended and
+// the next conversion starts a new one. An office that does not start is
+// tried once: every later conversion of the converter fails at once with the
+// same reason (and so do the other converters that share its start record).
 #include <sys/types.h>
 
 #include <chrono>
@@ -40,6 +43,7 @@ enum class ConversionFailure {
     NotInstalled,  // no LibreOffice, or no UNO bridge for Python
     Start,         // LibreOffice did not start
     Timeout,       // the conversion took too long; the office was ended
+    Ended,         // the office stopped during the conversion; what was left of it was ended
     Password,      // encrypted, and the password is missing or wrong
     Load,          // LibreOffice could not read the document
     Store,         // LibreOffice could not write the result
@@ -53,17 +57,31 @@ struct Conversion {
     bool ok() const { return failure == ConversionFailure::None; }
 };
 
+// What the converters of one run share: why the office did not start, once
+// it did not for one of them.
+class OfficeStartRecord {
+public:
+    std::optional<Conversion> failure() const {
+        std::lock_guard lock(mMutex);
+        return mFailure;
+    }
+    void fail(const Conversion& why) {
+        std::lock_guard lock(mMutex);
+        mFailure = why;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::optional<Conversion> mFailure;
+};
+
 class OfficeConverter {
 public:
-    explicit OfficeConverter(OfficeOptions options = {});
+    // startRecord: shared with the run's other converters (none: its own).
+    explicit OfficeConverter(OfficeOptions options = {}, std::shared_ptr<OfficeStartRecord> startRecord = {});
     ~OfficeConverter();
     OfficeConverter(const OfficeConverter&) = delete;
     OfficeConverter& operator=(const OfficeConverter&) = delete;
-
-    // The converter of the run: every caller holding one with the same
-    // options shares it (the workers of a parallel run), and the office ends
-    // when the last holder lets go.
-    static std::shared_ptr<OfficeConverter> shared(const OfficeOptions& options);
 
     // The soffice to use: the configured one when given, else
     // $TARNWICK_SOFFICE, else soffice on PATH; none when it is not there.
@@ -71,7 +89,9 @@ public:
 
     // Converts the file in into out with LibreOffice's export filter. The
     // password opens an encrypted input; keepPassword encrypts the output with
-    // it again (and fails when the format cannot). Never throws.
+    // it again (and fails when the format cannot). An office found stopped
+    // before the file was touched is started again and asked once more.
+    // Never throws.
     Conversion convert(const std::filesystem::path& in, const std::filesystem::path& out, std::string_view filter,
                        const std::optional<std::string>& password = std::nullopt, bool keepPassword = false);
 
@@ -87,6 +107,9 @@ public:
 
 private:
     Conversion startLocked();
+    // The answer to one request; none when the office had stopped before it.
+    std::optional<Conversion> exchangeLocked(const std::string& request);
+    bool helperEndedLocked() const;
     void stopLocked(bool gently);
     std::optional<std::string> readLine(std::chrono::steady_clock::time_point deadline);
     std::filesystem::path privateFolder();
@@ -98,6 +121,7 @@ private:
     int mSocket = -1;
     std::string mPending;  // answer bytes read past the last line
     int mStarts = 0;
+    std::shared_ptr<OfficeStartRecord> mStartRecord;
     int mWorkFolders = 0;
 };
 

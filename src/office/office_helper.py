@@ -10,12 +10,20 @@
 #            "password": TEXT (optional), "keepPassword": BOOL (optional)}
 # Answer:   one line, fields separated by tabs: "ok", then 1 when the input
 #            was encrypted, else 0; or "fail", a kind ("password", "load",
-#            "store", "encryption", "start", "missing") and a message.
+#            "store", "encryption", "start", "missing", "ended", "gone") and a
+#            message.
+#
+# Every failure is the document's own: after one, LibreOffice is asked
+# whether it still works. "ended": it stopped during this document (the
+# program ends what is left of it and starts a new one for the next);
+# "gone": it had already stopped before this document was touched (the
+# program starts a new one and asks again).
 #
 # The program ends the helper by closing its standard input; should the program
 # die instead, the watchdog ends the helper's process group (LibreOffice with it).
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -34,6 +42,7 @@ except ImportError as missing:
     sys.exit(1)
 
 START_SECONDS = 120
+ENDED = "LibreOffice stopped while it converted the document (it may be damaged)"
 
 
 def prop(name, value):
@@ -60,6 +69,28 @@ def is_encrypted(path):
             return bool(msoffcrypto.OfficeFile(f).is_encrypted())
     except Exception:
         return False
+
+
+# Where in LibreOffice's sources an error was raised, the private copies'
+# addresses and LibreOffice's internal error numbers: none means anything to
+# the user.
+SOURCE_PLACE = re.compile(r"\s*at \./\S+:\d+\s*")
+FILE_URL = re.compile(r"<?file://\S*?>?(?=[\s:,;]|$)")
+ERROR_CODE = re.compile(r"\S*::\S+: 0x(?:0x)?([0-9a-fA-F]+)")
+
+
+def with_detail(message, error, damaged=False):
+    """The message and what LibreOffice said, without its internals. An error
+    number alone means, when reading, a file it cannot make sense of."""
+    text = str(getattr(error, "Message", "") or error)
+    text = FILE_URL.sub("", SOURCE_PLACE.sub(" ", text))
+    code = ERROR_CODE.search(text)
+    if code:
+        text = "LibreOffice's error " + code.group(1)
+        if damaged:
+            text = "it is damaged or in a version LibreOffice cannot read (%s)" % text
+    detail = " ".join(text.split()).strip(" :")
+    return message + ": " + detail if detail else message
 
 
 def watch_parent(parent):
@@ -89,24 +120,76 @@ class Office:
                 if time.monotonic() > deadline:
                     raise RuntimeError("LibreOffice did not start")
                 time.sleep(0.1)
+        self.ctx = ctx
         self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        self.detection = ctx.ServiceManager.createInstanceWithContext("com.sun.star.document.TypeDetection", ctx)
+        self.filters = ctx.ServiceManager.createInstanceWithContext("com.sun.star.document.FilterFactory", ctx)
+
+    def alive(self):
+        """True while LibreOffice runs and answers through its bridge."""
+        if self.proc.poll() is not None:
+            return False
+        try:
+            self.desktop.getFrames().getCount()
+            return True
+        except Exception:
+            return False
+
+    def import_filter(self, address):
+        """LibreOffice's filter for reading the file, when it is a text document LibreOffice knows."""
+        kind, descriptor = self.detection.queryTypeByDescriptor((prop("URL", address),), True)
+        if not kind:
+            return None, "LibreOffice does not know the file's format"
+        name = next((p.Value for p in descriptor if p.Name == "FilterName" and p.Value), None)
+        if not name:
+            name = next((p.Value for p in self.detection.getByName(kind) if p.Name == "PreferredFilter"), None)
+        if not name:
+            return None, "LibreOffice cannot read the file's format"
+        service = next((p.Value for p in self.filters.getByName(name) if p.Name == "DocumentService"), "")
+        if service != "com.sun.star.text.TextDocument":
+            return None, "LibreOffice read the file, but it is not a text document"
+        return name, None
 
     def load(self, path, password):
-        # Macros never run and links are never updated: the document is only read and written.
-        args = [prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", 0),
-                prop("UpdateDocMode", 0)]
+        # The document is loaded as a model alone, without a window: LibreOffice
+        # without its user interface files (the nogui packages) aborts when a
+        # document's view would show comments or bars. Macros never run and
+        # links are never updated: the document is only read and written.
+        address = url(path)
+        name, why = self.import_filter(address)
+        if name is None:
+            return None, why
+        args = [prop("URL", address), prop("FilterName", name), prop("ReadOnly", True),
+                prop("MacroExecutionMode", 0), prop("UpdateDocMode", 0)]
         if password is not None:
             args.append(prop("Password", password))
+        doc = self.ctx.ServiceManager.createInstanceWithContext("com.sun.star.text.TextDocument", self.ctx)
         try:
-            doc = self.desktop.loadComponentFromURL(url(path), "_blank", 0, tuple(args))
+            doc.load(tuple(args))
         except Exception as e:  # LibreOffice reports load failures as several exception types
-            return None, str(getattr(e, "Message", "") or e)
-        return doc, "LibreOffice could not read the document"
+            try:
+                doc.close(True)
+            except Exception:
+                pass
+            return None, with_detail("LibreOffice could not open the document", e, damaged=True)
+        return doc, None
 
     def convert(self, req):
+        if not self.alive():
+            return {"ok": False, "kind": "gone", "message": "LibreOffice had stopped before the document"}
+        result = self.convert_document(req)
+        if not result["ok"] and not self.alive():
+            # What ended the office was most likely this document.
+            message = result["message"] if result["kind"] in ("password", "ended") else ENDED
+            result = {"ok": False, "kind": "ended", "message": message}
+        return result
+
+    def convert_document(self, req):
         password = req.get("password")
         doc, reason = self.load(req["in"], password)
         if doc is None:
+            if not self.alive():
+                return {"ok": False, "kind": "ended", "message": ENDED}
             if is_encrypted(req["in"]):
                 return {"ok": False, "kind": "password", "message": "The password is incorrect"}
             return {"ok": False, "kind": "load", "message": reason}
@@ -116,9 +199,13 @@ class Office:
                 args.append(prop("Password", password))
             doc.storeToURL(url(req["out"]), tuple(args))
         except Exception as e:
-            return {"ok": False, "kind": "store", "message": str(getattr(e, "Message", "") or e)}
+            return {"ok": False, "kind": "store", "message": with_detail("LibreOffice could not convert the document",
+                                                                         e)}
         finally:
-            doc.close(True)
+            try:
+                doc.close(True)
+            except Exception:
+                pass  # a document that will not close is dropped with the office if that went too
         if password is not None and req.get("keepPassword"):
             # A format that drops the encryption would hand the user's document
             # back readable by anyone: the result must ask for its password.
@@ -165,7 +252,9 @@ def main():
             try:
                 answer(office.convert(json.loads(line)))
             except Exception as e:
-                answer({"ok": False, "kind": "load", "message": str(getattr(e, "Message", "") or e)})
+                kind = "load" if office.alive() else "ended"
+                answer({"ok": False, "kind": kind,
+                        "message": with_detail("LibreOffice could not convert the document", e)})
     finally:
         office.end()
     return 0

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/ProcessIdentity.h"
@@ -35,24 +36,21 @@ bool processAlive(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// A LibreOffice process of this user: its /proc entry belongs to our uid
-// and its command name is the office binary's. The office that converts this
-// program's own documents holds no user's document, so it does not count.
+std::function<bool()>& userOfficeCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+
+// A LibreOffice process of this user runs (see isUserOfficeProcess).
 bool officeRunsForThisUser() {
-    const uid_t uid = ::getuid();
+    if (const auto& check = userOfficeCheck()) return check();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        struct stat st {};
-        if (::stat(entry.path().c_str(), &st) != 0 || st.st_uid != uid) continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string command;
-        if (!std::getline(comm, command)) continue;
-        if (command != "soffice.bin" && command != "soffice" && command != "oosplash") continue;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (arguments.find("/" + std::string(office::kPrivateFolderPrefix)) == std::string::npos) return true;
+        pid_t pid = 0;
+        std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (isUserOfficeProcess(pid)) return true;
     }
     return false;
 }
@@ -107,6 +105,26 @@ LockFileRecord ownLockFileRecord() {
     r.date = date;
     r.profile = std::string(kOwnProfilePrefix) + std::to_string(processId());
     return r;
+}
+
+// Its /proc entry belongs to our uid and its command name is the office
+// binary's. The office that converts this program's own documents names its
+// profile in a private folder of ours and holds no user's document.
+bool isUserOfficeProcess(pid_t pid) {
+    const std::filesystem::path entry = "/proc/" + std::to_string(pid);
+    struct stat st {};
+    if (::stat(entry.c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
+    std::ifstream comm(entry / "comm");
+    std::string command;
+    if (!std::getline(comm, command)) return false;
+    if (command != "soffice.bin" && command != "soffice" && command != "oosplash") return false;
+    std::ifstream cmdline(entry / "cmdline", std::ios::binary);
+    const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    return arguments.find("/" + std::string(office::kPrivateFolderPrefix)) == std::string::npos;
+}
+
+std::function<bool()> setUserOfficeCheck(std::function<bool()> check) {
+    return std::exchange(userOfficeCheck(), std::move(check));
 }
 
 bool isStaleLockFileRecord(const LockFileRecord& record) {

@@ -4,6 +4,9 @@
 // "by,login,host,date,profile;" with ',' ';' and '\' escaped by a backslash.
 // Knowing who wrote it lets a run tell a live holder from a marker that a
 // crashed program left behind.
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +43,15 @@ std::string currentHost();
 // process; a LibreOffice record counts as gone when no LibreOffice of this
 // user runs, as LibreOffice itself judges its own leftovers).
 bool isStaleLockFileRecord(const LockFileRecord& record);
+
+// Whether the process is a LibreOffice of this user that may hold a user's
+// document: not one of the offices this program starts for its own conversions.
+bool isUserOfficeProcess(pid_t pid);
+
+// Replaces the look at this machine's processes that tells whether a
+// LibreOffice of this user runs (empty: the real look); returns the one it
+// replaces. Tests of the lock-file rules set their own answer, so that they
+// hold whatever the machine runs.
+std::function<bool()> setUserOfficeCheck(std::function<bool()> check);
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "base/DeferredFolderSync.h"
 #include "base/ErrorLog.h"
 #include "office/OfficeConverter.h"
+#include "office/OfficePool.h"
 #include "run/FileSelection.h"
 #include "run/RunFlags.h"
 #include "run/RunWalk.h"
@@ -76,12 +77,16 @@ void WordConnector::endWord() {
         }
         mWordApp.reset();
     }
-    // The last worker of the run to let go ends LibreOffice.
+    // The last worker of the run to let go ends the run's offices.
     mOffice.reset();
+    mOfficePool.reset();
 }
 
 office::OfficeConverter& WordConnector::office() {
-    if (!mOffice) mOffice = office::OfficeConverter::shared({mSettings.soffice});
+    if (!mOffice) {
+        mOfficePool = office::OfficePool::shared({mSettings.soffice});
+        mOffice = mOfficePool->take();
+    }
     return *mOffice;
 }
 

@@ -31,7 +31,8 @@ class Messages;
 
 namespace office {
 class OfficeConverter;
-}
+class OfficePool;
+}  // namespace office
 
 namespace word {
 class Application;
@@ -134,8 +135,10 @@ public:
 private:
     word::Document* mDocument = nullptr;
     std::unique_ptr<word::Application> mWordApp;
-    // LibreOffice for the documents in older formats, shared by the run's
-    // workers; started at the first such document, ended with the run.
+    // LibreOffice for the documents in older formats: this worker's own
+    // office from the run's pool, started at its first such document; the
+    // offices end with the run.
+    std::shared_ptr<office::OfficePool> mOfficePool;
     std::shared_ptr<office::OfficeConverter> mOffice;
     int32_t mFoundCount = 0;
     FileStatusListener* mListener = nullptr;

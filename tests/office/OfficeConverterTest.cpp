@@ -1,14 +1,19 @@
-// The office process's lifetime: an office that never answers is ended and
-// the next conversion starts a new one.
+// The office process's lifetime: an office that never starts is tried once,
+// one that stops or hangs fails the document in hand alone and the next
+// conversion starts a new one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "office/OfficeConverter.h"
+#include "support/DocxContent.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick::office {
@@ -16,14 +21,6 @@ namespace {
 
 using testing::readFile;
 using testing::TempFolder;
-
-// A stand-in soffice that never opens its pipe: it records its process id and waits.
-std::filesystem::path hungOffice(const TempFolder& dir) {
-    const auto script =
-        dir.write("soffice", "#!/bin/sh\necho $$ >> \"" + (dir / "pids").string() + "\"\nexec sleep 600\n");
-    ::chmod(script.c_str(), 0755);
-    return script;
-}
 
 bool alive(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -45,25 +42,146 @@ bool endsSoon(pid_t pid) {
     return true;
 }
 
-TEST(OfficeConverterTest, AnOfficeThatDoesNotStartIsEndedAndStartedAgainNextTime) {
+// The office processes (soffice.bin) whose profile lies in the converter's private folder.
+std::vector<pid_t> officesOf(OfficeConverter& converter) {
+    const std::string folder = converter.makeWorkFolder().parent_path().string();
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        if (!std::getline(comm, command) || command != "soffice.bin") continue;
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (arguments.find(folder) != std::string::npos && alive(std::stoi(name))) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// A real LibreOffice, with a small .doc it wrote; skipped where it cannot run.
+class RealOfficeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OfficeConverter::findSoffice({})) GTEST_SKIP() << "LibreOffice is not installed";
+        testing::writeDocx(dir / "source.docx", {{"The old mill"}});
+        const Conversion made = converter.convert(dir / "source.docx", doc, "MS Word 97");
+        if (made.failure == ConversionFailure::NotInstalled) GTEST_SKIP() << made.message;
+        ASSERT_TRUE(made.ok()) << made.message;
+    }
+    Conversion convertDoc() { return converter.convert(doc, dir / "out.docx", "MS Word 2007 XML"); }
+
     TempFolder dir;
+    std::filesystem::path doc = dir / "old.doc";
+    OfficeOptions options{{}, std::chrono::seconds(120), std::chrono::seconds(5)};
+    OfficeConverter converter{options};
+};
+
+// An office killed between two documents (a crash, the OOM killer) is no
+// fault of the next one: it is started again and converts it.
+TEST_F(RealOfficeTest, AnOfficeKilledBetweenDocumentsIsStartedAgain) {
+    const auto offices = officesOf(converter);
+    ASSERT_EQ(offices.size(), 1u);
+    ::kill(offices[0], SIGKILL);
+    ASSERT_TRUE(endsSoon(offices[0]));
+    const Conversion c = convertDoc();
+    EXPECT_TRUE(c.ok()) << c.message;
+    EXPECT_EQ(converter.startCount(), 2);
+}
+
+// An office that stops answering during a document fails that document
+// alone; it is ended, and the next document gets a new one.
+TEST_F(RealOfficeTest, AHungOfficeFailsOnlyTheDocumentInHand) {
+    const auto offices = officesOf(converter);
+    ASSERT_EQ(offices.size(), 1u);
+    ::kill(offices[0], SIGSTOP);
+    const Conversion hung = convertDoc();
+    EXPECT_EQ(hung.failure, ConversionFailure::Timeout);
+    EXPECT_NE(hung.message.find("did not finish within 5 s"), std::string::npos) << hung.message;
+    EXPECT_TRUE(endsSoon(offices[0])) << "the hung office was left running";
+    const Conversion next = convertDoc();
+    EXPECT_TRUE(next.ok()) << next.message;
+    EXPECT_EQ(converter.startCount(), 2);
+}
+
+// An office that stops in the middle of a document (a crash, the OOM
+// killer) fails that document alone, with its own reason, and the next one
+// gets a new office. The document is a pipe: the office is inside the
+// conversion once it opens it, and is killed there.
+TEST_F(RealOfficeTest, AnOfficeThatStopsDuringADocumentFailsOnlyThatDocument) {
+    const auto offices = officesOf(converter);
+    ASSERT_EQ(offices.size(), 1u);
+    const auto pipe = dir / "pipe.doc";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Conversion during;
+    std::thread conversion([&] { during = converter.convert(pipe, dir / "pipe.docx", "MS Word 2007 XML"); });
+    const int writer = ::open(pipe.c_str(), O_WRONLY);  // returns once the office reads
+    ::kill(offices[0], SIGKILL);
+    conversion.join();
+    ::close(writer);
+    EXPECT_EQ(during.failure, ConversionFailure::Ended);
+    EXPECT_EQ(during.message, "LibreOffice stopped while it converted the document (it may be damaged)");
+    const Conversion next = convertDoc();
+    EXPECT_TRUE(next.ok()) << next.message;
+    EXPECT_EQ(converter.startCount(), 2);
+}
+
+// A document LibreOffice cannot read fails with a reason of its own, in
+// words for the user, and the office serves the next one.
+TEST_F(RealOfficeTest, AnUnreadableDocumentFailsWithItsOwnReason) {
+    const std::string bytes = readFile(doc);
+    const auto broken = dir.write("broken.doc", bytes.substr(0, 512) + std::string(bytes.size() - 512, '\xFF'));
+    const Conversion bad = converter.convert(broken, dir / "bad.docx", "MS Word 2007 XML");
+    EXPECT_EQ(bad.failure, ConversionFailure::Load);
+    EXPECT_TRUE(bad.message.starts_with("LibreOffice could not open the document")) << bad.message;
+    EXPECT_EQ(bad.message.find(".cxx"), std::string::npos) << bad.message;
+    EXPECT_EQ(bad.message.find("file://"), std::string::npos) << bad.message;
+    const Conversion next = convertDoc();
+    EXPECT_TRUE(next.ok()) << next.message;
+    EXPECT_EQ(converter.startCount(), 1);
+}
+
+struct StartCase {
+    const char* what;
+    const char* script;  // after the line that records the process id
+    const char* reason;
+};
+
+class OfficeStartTest : public ::testing::TestWithParam<StartCase> {};
+
+// An office that does not come up costs the start limit once: the run's
+// later documents fail at once, with the same reason, and nothing is left running.
+TEST_P(OfficeStartTest, AnOfficeThatDoesNotStartIsTriedOncePerRun) {
+    TempFolder dir;
+    const auto soffice =
+        dir.write("soffice", "#!/bin/sh\necho $$ >> \"" + (dir / "pids").string() + "\"\n" + GetParam().script);
+    ::chmod(soffice.c_str(), 0755);
     OfficeOptions options;
-    options.soffice = hungOffice(dir);
+    options.soffice = soffice;
     options.startLimit = std::chrono::seconds(3);
     OfficeConverter converter(options);
     const auto in = dir.write("in.doc", "x");
     const Conversion first = converter.convert(in, dir / "out.docx", "MS Word 2007 XML");
     if (first.failure == ConversionFailure::NotInstalled) GTEST_SKIP() << first.message;
     EXPECT_EQ(first.failure, ConversionFailure::Start);
-    EXPECT_NE(first.message.find("did not start within 3 s"), std::string::npos) << first.message;
+    EXPECT_NE(first.message.find(GetParam().reason), std::string::npos) << first.message;
+    EXPECT_NE(first.message.find("--terminate_after_init"), std::string::npos) << "says what to check";
+    const auto before = std::chrono::steady_clock::now();
     const Conversion second = converter.convert(in, dir / "out.docx", "MS Word 2007 XML");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_EQ(second.failure, ConversionFailure::Start);
-    EXPECT_EQ(converter.startCount(), 2);
+    EXPECT_TRUE(second.message.starts_with(first.message)) << second.message;
+    EXPECT_EQ(converter.startCount(), 1);
     std::istringstream pids(readFile(dir / "pids"));
     int count = 0;
     for (pid_t pid; pids >> pid; ++count) EXPECT_TRUE(endsSoon(pid)) << "office process " << pid << " left running";
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(count, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfficeStartTest,
+                         ::testing::Values(StartCase{"hangs", "exec sleep 600\n", "did not start within 3 s"},
+                                           StartCase{"fails", "exit 3\n", "ended at start-up (exit status 3)"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(OfficeConverterTest, ANamedSofficeThatIsNotThereIsNotReplacedByAnother) {
     EXPECT_FALSE(OfficeConverter::findSoffice("/no/such/soffice"));

@@ -5,6 +5,7 @@
 
 #include "base/Utf.h"
 #include "run/LockFileRecord.h"
+#include "support/NoUserOffice.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {
@@ -121,6 +122,7 @@ struct LockCase {
 class LockFileOwners : public ::testing::TestWithParam<LockCase> {};
 
 TEST_P(LockFileOwners, ALockOfThisUserOnThisMachineWithoutItsProcessIsStale) {
+    const testing::NoUserOffice noUserOffice;
     const LockCase& c = GetParam();
     TempFolder dir{TempFolder::ProgramFolder};
     dir.write("a.docx", "x");
@@ -132,7 +134,7 @@ TEST_P(LockFileOwners, ALockOfThisUserOnThisMachineWithoutItsProcessIsStale) {
     }
 }
 
-// No LibreOffice runs where the tests run, and pid 0x7FFFFFF0 is never a live process.
+// No LibreOffice of this user counts as running (NoUserOffice), and pid 0x7FFFFFF0 is never a live process.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockFileOwners,
     ::testing::Values(

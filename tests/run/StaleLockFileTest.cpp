@@ -12,6 +12,7 @@
 #include "run/DocumentHold.h"
 #include "run/LockFileRecord.h"
 #include "run/OwnerFiles.h"
+#include "support/NoUserOffice.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick {
@@ -29,8 +30,9 @@ struct LeftoverCase {
 
 class LockFileLeftovers : public ::testing::TestWithParam<LeftoverCase> {};
 
-// No LibreOffice runs where the tests run, and pid 0x7FFFFFF0 is never a live process.
+// pid 0x7FFFFFF0 is never a live process.
 TEST_P(LockFileLeftovers, OnlyOurOwnDeadLockFilesAreRemoved) {
+    const testing::NoUserOffice noUserOffice;
     const LeftoverCase& c = GetParam();
     TempFolder dir{TempFolder::ProgramFolder};
     dir.write("a.docx", "x");
@@ -55,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A leftover of another program does not hold the document, and the hold
 // that edits it leaves that file as it found it.
 TEST(LockFileLeftovers, AnotherProgramsDeadLockFileIsKeptWhileTheDocumentIsHeld) {
+    const testing::NoUserOffice noUserOffice;
     TempFolder dir{TempFolder::ProgramFolder};
     dir.write("a.docx", "x");
     const std::string record =
@@ -67,33 +70,59 @@ TEST(LockFileLeftovers, AnotherProgramsDeadLockFileIsKeptWhileTheDocumentIsHeld)
     EXPECT_EQ(readFile(lock), record);
 }
 
+// A stand-in named like the office, started from the folder given: it runs
+// until killed.
+class StandInOffice {
+public:
+    explicit StandInOffice(const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        const auto office = folder / "soffice.bin";
+        std::filesystem::copy_file("/bin/sleep", office);
+        mPid = ::fork();
+        if (mPid == 0) {
+            ::execl(office.c_str(), office.c_str(), "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Until the stand-in has replaced the forked copy of this test, its name is not yet the office's.
+        for (int i = 0; i < 200 && mPid > 0; ++i) {
+            std::ifstream comm("/proc/" + std::to_string(mPid) + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "soffice.bin") break;
+            ::usleep(10000);
+        }
+    }
+    ~StandInOffice() {
+        if (mPid <= 0) return;
+        ::kill(mPid, SIGKILL);
+        ::waitpid(mPid, nullptr, 0);
+    }
+    pid_t pid() const { return mPid; }
+
+private:
+    pid_t mPid = -1;
+};
+
 // The office this program starts for documents in older formats holds no
-// user's document: while it runs, another program's dead lock file is still
-// dead. Here a stand-in named like the office, started from a private folder
-// of ours (the real one names its profile there).
+// user's document, so it keeps no other program's dead lock file alive; a
+// LibreOffice of the user's own does. Here stand-ins named like the office:
+// one started from a private folder of ours (the real one names its profile
+// there), one from elsewhere. Asked about these processes alone, the answer
+// holds whatever else runs on the machine.
 TEST(LockFileLeftovers, OurOwnOfficeDoesNotKeepAnotherProgramsLockFileAlive) {
     TempFolder dir;
-    const auto privateFolder = dir / (std::string(office::kPrivateFolderPrefix) + "x");
-    std::filesystem::create_directory(privateFolder);
-    const auto office = privateFolder / "soffice.bin";
-    std::filesystem::copy_file("/bin/sleep", office);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execl(office.c_str(), office.c_str(), "30", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // Until the stand-in has replaced the forked copy of this test, its name is not yet the office's.
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "soffice.bin") break;
-        ::usleep(10000);
-    }
-    const bool stale = isStaleLockFileRecord({"Someone", currentLogin(), currentHost(), "", "file:///tmp/profile"});
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    EXPECT_TRUE(stale);
+    const StandInOffice ours(dir / (std::string(office::kPrivateFolderPrefix) + "x"));
+    const StandInOffice users(dir / "user");
+    ASSERT_GT(ours.pid(), 0);
+    ASSERT_GT(users.pid(), 0);
+    EXPECT_FALSE(isUserOfficeProcess(ours.pid()));
+    EXPECT_TRUE(isUserOfficeProcess(users.pid()));
+
+    const LockFileRecord record{"Someone", currentLogin(), currentHost(), "", "file:///tmp/profile"};
+    auto saved = setUserOfficeCheck([&] { return isUserOfficeProcess(ours.pid()); });
+    EXPECT_TRUE(isStaleLockFileRecord(record));
+    setUserOfficeCheck([&] { return isUserOfficeProcess(users.pid()); });
+    EXPECT_FALSE(isStaleLockFileRecord(record));
+    setUserOfficeCheck(std::move(saved));
 }
 
 }  // namespace
