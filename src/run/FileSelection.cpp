@@ -136,7 +136,7 @@ std::optional<std::vector<std::u16string>> GetFilePaths(const std::u16string& vL
             size_t end = text.find_first_of(u"\r\n", from);
             if (end == std::u16string::npos) end = text.size();
             std::u16string line = text.substr(from, end - from);
-            if (CheckFileExt(line, std::u16string(kListFileExtensions))) kept.push_back(std::move(line));
+            if (CheckFileExt(line, documentExtensions())) kept.push_back(std::move(line));
             if (end == text.size()) break;
             from = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
         }

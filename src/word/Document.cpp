@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/AtomicFile.h"
+#include "base/DocumentFormats.h"
 #include "base/TextCompare.h"
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
@@ -28,19 +29,20 @@ std::string displayName(const std::filesystem::path& p) {
 Document::Document(const std::filesystem::path& path, std::u16string_view passwordDocument,
                    std::u16string_view writePasswordDocument)
     : mPath(path) {
-    std::string ext = text::lowerAscii(path.extension().string());
-    if (ext == ".docx" || ext == ".docm" || ext == ".dotx" || ext == ".dotm") {
+    const FileFormat* format = fileFormatOf(path);
+    if (format && format->opening == DocumentOpening::Package) {
         mFormat = DocumentFormat::Package;
         openPackage(readDocumentFile(path), passwordDocument, writePasswordDocument);
-    } else if (ext == ".txt" || ext == ".ans" || ext == ".asc") {
+    } else if (format && format->opening == DocumentOpening::PlainText) {
         mFormat = DocumentFormat::PlainText;
         openPlainText(readDocumentFile(path));
     } else {
-        throw EngineError(kErrOpenFailed, "The document " + displayName(path) +
-                                              " is in a format the engine cannot open (" +
-                                              (ext.empty() ? std::string("no extension") : ext + " files") +
-                                              "); it opens Word documents (.docx, .docm, .dotx, .dotm) and text "
-                                              "documents (.txt, .ans, .asc).");
+        const std::string ext = text::lowerAscii(path.extension().string());
+        throw EngineError(kErrOpenFailed,
+                          "The document " + displayName(path) + " is in a format the engine cannot open (" +
+                              (ext.empty() ? std::string("no extension") : ext + " files") +
+                              "); it opens Word documents (" + extensionsOpenedAs(DocumentOpening::Package) +
+                              ") and text documents (" + extensionsOpenedAs(DocumentOpening::PlainText) + ").");
     }
     if (::access(path.c_str(), W_OK) != 0) mReadOnly = true;
 }
