@@ -6,19 +6,33 @@
 #include <map>
 #include <string_view>
 
+#include "base/DocumentFormats.h"
+#include "base/Utf.h"
+
 namespace tarnwick::cli {
 
-const char* usageText() {
+namespace {
+
+// The --pattern line offers the File Type groups of the window: the first is the default.
+std::string patternHelp() {
+    const std::vector<std::u16string>& patterns = fileTypePatterns();
+    std::string others;
+    for (size_t i = 1; i < patterns.size(); ++i) others += (i > 1 ? ", \"" : "\"") + text::toUtf8(patterns[i]) + "\"";
+    return "  --pattern PATTERN         file-type pattern (default \"" + text::toUtf8(patterns.front()) +
+           "\"; also\n                            " + others + ")\n";
+}
+
+}  // namespace
+
+std::string usageText() {
     return "Usage: tarnwick-cli (--project FILE | --list FILE) (--folder DIR | --files FILE) [options]\n"
            "\n"
            "Finds and replaces text in many Word documents in one run, or only counts it.\n"
            "\n"
            "  --project FILE            settings and list from a project file (.mfs); the options below override it\n"
            "  --list FILE               the search/replace list from a list file (.csv, .tab, .xls, .xlsx)\n"
-           "  --folder DIR              scan DIR for documents\n"
-           "  --pattern PATTERN         file-type pattern (default \"*.docx;*.docm;*.dotx;*.dotm\"; also\n"
-           "                            \"*.doc;*.dot;*.rtf\", \"*.odt\", \"*.txt;*.ans;*.asc\", "
-           "\"*.wri;*.wpd;*.wps;*.mcw\")\n"
+           "  --folder DIR              scan DIR for documents\n" +
+           patternHelp() +
            "  --subfolders              also scan subfolders\n"
            "  --files FILE              take the document paths from a text file (one path a line)\n"
            "  --search-only             count only; nothing is replaced or saved\n"

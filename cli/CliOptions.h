@@ -46,7 +46,7 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
-const char* usageText();
+std::string usageText();
 
 // The most documents --jobs may ask for at once is the run's own bound.
 using tarnwick::kMaxJobs;

@@ -78,7 +78,7 @@ bool Command::applyOptions(const CliOptions& o, clsProjectWord& project, std::st
         project.GetFileNameFromTextFile = pathText(*o.files);
     }
     if (o.pattern) project.FileType = u16(*o.pattern);
-    if (project.FileType.empty()) project.FileType = std::u16string(kDefaultFileType);
+    if (project.FileType.empty()) project.FileType = defaultFileType();
     if (o.subfolders) project.IncudeSubFolder = true;
     if (o.backup) project.BackUpMode = true;
     if (o.keepDates) project.RetainFileDate = true;
@@ -122,7 +122,7 @@ int Command::run(const std::vector<std::string>& arguments) {
 
     Application app;
     clsProjectWord& project = app.CurrentProject();
-    project.FileType = std::u16string(kDefaultFileType);
+    project.FileType = defaultFileType();
     std::string error;
     if (o.project && !loadProjectFile(*o.project, app, error)) return startFailure(error);
     if (!applyOptions(o, project, error)) return startFailure(error);

@@ -15,8 +15,9 @@ struct LegacyFormat {
     bool canWriteBack() const { return !exportFilter.empty(); }
 };
 
-// The format of a path by its extension (any letter case); none for the
-// formats the engine opens itself and for unknown ones.
+// The format of a path by its extension (any letter case), from the table of
+// document formats; none for the formats the engine opens itself and for
+// unknown ones.
 std::optional<LegacyFormat> legacyFormatOf(const std::filesystem::path& path);
 
 // LibreOffice's filter that writes a Word package.

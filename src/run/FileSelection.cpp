@@ -132,7 +132,7 @@ std::optional<std::vector<std::u16string>> readPathList(const std::u16string& vL
         return std::nullopt;
     }
     std::vector<std::u16string> kept;
-    const std::u16string extensions(kListFileExtensions);
+    const std::u16string& extensions = documentExtensions();
     std::string line;
     size_t lineNumber = 1;
     bool lastWasCr = false;

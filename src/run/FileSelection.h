@@ -10,15 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/DocumentFormats.h"
 #include "run/NativePath.h"
 
 namespace tarnwick {
 
-// The pattern a new project and the command line start with.
-inline constexpr std::u16string_view kDefaultFileType = u"*.docx;*.docm;*.dotx;*.dotm";
-// The extensions a path list may name.
-inline constexpr std::u16string_view kListFileExtensions =
-    u"docx;docm;dotx;dotm;doc;dot;rtf;odt;txt;ans;asc;wri;wpd;wps;mcw";
+class clsProjectWord;
+
+// The pattern a new project and the command line start with: the first File Type group.
+inline const std::u16string& defaultFileType() {
+    return fileTypePatterns().front();
+}
 
 // The extension of the path's file name without the dot; empty when none.
 std::u16string GetFileExts(const std::u16string& vPath);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/AtomicFile.h"
+#include "base/DocumentFormats.h"
 #include "base/TextCompare.h"
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
@@ -28,19 +29,20 @@ std::string displayName(const std::filesystem::path& p) {
 Document::Document(const std::filesystem::path& path, std::u16string_view passwordDocument,
                    std::u16string_view writePasswordDocument)
     : mPath(path) {
-    std::string ext = text::lowerAscii(path.extension().string());
-    if (ext == ".docx" || ext == ".docm" || ext == ".dotx" || ext == ".dotm") {
+    const FileFormat* format = fileFormatOf(path);
+    if (format && format->opening == DocumentOpening::Package) {
         mFormat = DocumentFormat::Package;
         openPackage(readDocumentFile(path), passwordDocument, writePasswordDocument);
-    } else if (ext == ".txt" || ext == ".ans" || ext == ".asc") {
+    } else if (format && format->opening == DocumentOpening::PlainText) {
         mFormat = DocumentFormat::PlainText;
         openPlainText(readDocumentFile(path));
     } else {
-        throw EngineError(kErrOpenFailed, "The document " + displayName(path) +
-                                              " is in a format the engine cannot open (" +
-                                              (ext.empty() ? std::string("no extension") : ext + " files") +
-                                              "); it opens Word documents (.docx, .docm, .dotx, .dotm) and text "
-                                              "documents (.txt, .ans, .asc).");
+        const std::string ext = text::lowerAscii(path.extension().string());
+        throw EngineError(kErrOpenFailed,
+                          "The document " + displayName(path) + " is in a format the engine cannot open (" +
+                              (ext.empty() ? std::string("no extension") : ext + " files") +
+                              "); it opens Word documents (" + extensionsOpenedAs(DocumentOpening::Package) +
+                              ") and text documents (" + extensionsOpenedAs(DocumentOpening::PlainText) + ").");
     }
     if (::access(path.c_str(), W_OK) != 0) mReadOnly = true;
 }
@@ -90,7 +92,7 @@ void Document::openPackage(std::string bytes, std::u16string_view passwordDocume
 
 void Document::openPlainText(const std::string& bytes) {
     mPlainText = std::make_unique<PlainText>(bytes);
-    mMain = Story::makeDetached(*this, StoryKind::Main, mPlainText->takeTree());
+    mMain = Story::makeDetached(storyContext(), StoryKind::Main, mPlainText->takeTree());
 }
 
 void Document::ensureOpen() const {
@@ -117,7 +119,7 @@ Story& Document::mainStory() {
     if (!mMain) {
         Part* p = mPackage->part(mMainPart);
         pugi::xml_node body = p->xml().document_element().child((mWPrefix + "body").c_str());
-        mMain = std::make_unique<Story>(*this, StoryKind::Main, p, body);
+        mMain = std::make_unique<Story>(storyContext(), StoryKind::Main, p, body);
     }
     return *mMain;
 }
@@ -128,7 +130,7 @@ Story& Document::partStory(std::string_view partName, StoryKind kind) {
     if (!p) throw EngineError(kErrNoSuchMember, "The document has no part " + std::string(partName) + ".");
     for (auto& s : mStories)
         if (s->part() == p && (s->kind() == StoryKind::Header || s->kind() == StoryKind::Footer)) return *s;
-    mStories.push_back(std::make_unique<Story>(*this, kind, p, p->xml().document_element()));
+    mStories.push_back(std::make_unique<Story>(storyContext(), kind, p, p->xml().document_element()));
     return *mStories.back();
 }
 
@@ -214,7 +216,7 @@ void Document::discoverTextBoxes(std::string_view partName, StoryKind) {
         if (insideTextBox(box)) continue;  // text boxes do not nest
         pugi::xml_node ac = ancestorNamed(box, "AlternateContent");
         if (ac && ancestorNamed(box, "Fallback", ac)) continue;
-        auto story = std::make_unique<Story>(*this, StoryKind::TextBox, p, box);
+        auto story = std::make_unique<Story>(storyContext(), StoryKind::TextBox, p, box);
         pugi::xml_node anchor = ac;
         if (!anchor) {
             for (pugi::xml_node a = box.parent(); a; a = a.parent()) {
@@ -253,13 +255,13 @@ Story& Document::fieldCodeStory(pugi::xml_node beginFldChar) {
             }
         }
     }
-    mStories.push_back(std::make_unique<Story>(*this, StoryKind::FieldCode, owner, beginFldChar));
+    mStories.push_back(std::make_unique<Story>(storyContext(), StoryKind::FieldCode, owner, beginFldChar));
     return *mStories.back();
 }
 
 Story& Document::scratchStory() {
     ensureOpen();
-    if (!mScratch) mScratch = Story::makeScratch(*this);
+    if (!mScratch) mScratch = Story::makeScratch(storyContext());
     return *mScratch;
 }
 
@@ -270,7 +272,7 @@ Story& Document::emptyStory() {
     // places. Only once a replacement has written into it does the next
     // caller get a fresh one, so that no place sees what another wrote.
     if (mEmpty.empty() || mEmpty.back()->text() != mEmptyText) {
-        mEmpty.push_back(Story::makeScratch(*this));
+        mEmpty.push_back(Story::makeScratch(storyContext()));
         if (mEmpty.size() == 1) mEmptyText = mEmpty.back()->text();
     }
     return *mEmpty.back();

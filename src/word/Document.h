@@ -124,6 +124,8 @@ private:
     void findSections();
     void discoverTextBoxes(std::string_view partName, StoryKind hostKind);
     void ensureOpen() const;
+    // What every story of this document shares (see Story.h).
+    StoryContext storyContext() { return {&mRevisions, &mSearchTimeBudget}; }
 
     std::filesystem::path mPath;
     DocumentFormat mFormat = DocumentFormat::Package;

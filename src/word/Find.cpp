@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/Range.h"
 #include "word/find/Matcher.h"
@@ -117,7 +116,7 @@ bool Find::Execute(int Replace) {
     if (mText.empty()) return false;
     // Every call on the document draws on one time budget: checked here for
     // every matcher, inside the call for those that can run long.
-    find::SearchTimeBudget& budget = story.document().searchTimeBudget();
+    find::SearchTimeBudget& budget = story.searchTimeBudget();
     find::SearchTimeBudget::Call timed = budget.enter(mText);
     const Matcher& m = matcher();
     mMatcher->setTimeBudget(&budget);

@@ -30,10 +30,6 @@ Range& Range::operator=(const Range& other) {
 
 Range::~Range() = default;
 
-Document& Range::document() const {
-    return mStory->document();
-}
-
 void Range::Start(int32_t v) {
     mStart = std::clamp<int32_t>(v, 0, mStory->length());
     mEnd = std::clamp<int32_t>(mEnd, 0, mStory->length());

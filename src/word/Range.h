@@ -10,7 +10,6 @@
 namespace tarnwick::word {
 
 class Story;
-class Document;
 
 constexpr int wdCollapseEnd = 0;
 constexpr int wdCollapseStart = 1;
@@ -38,7 +37,6 @@ public:
     void Collapse(int Direction = wdCollapseStart);
 
     Story& story() const { return *mStory; }
-    Document& document() const;
 
     // Clamps Start and End into the story (after its text changed).
     void clamp();

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "gui/mainwindow/GridColumns.h"
 #include "gui/mainwindow/GridView.h"
 #include "project/ProjectFile.h"
 
@@ -83,6 +84,42 @@ TEST_F(GridTest, AddTakesTheSideControlsAndNumbersFromOne) {
     EXPECT_TRUE(e->Body && e->Footer && e->MatchCase && e->InsideFildCode);
     EXPECT_FALSE(e->Header || e->InsideSubDocuments || e->InlineShapestextBoxes || e->FindWholeWordOnly);
     EXPECT_TRUE(w->IsModified());
+}
+
+// Each side control alone gives a new row its own flag and no other, whatever
+// order the column tables list the flags in.
+TEST_F(GridTest, EachSideControlAloneSetsItsOwnFlagInANewRow) {
+    auto w = openWindow();
+    auto flagsOn = [](const Entry& e) {
+        std::vector<bool Entry::*> on;
+        for (const auto& item : kLookInItems)
+            if (e.*item.flag) on.push_back(item.flag);
+        for (const auto& box : kOptionBoxes)
+            if (e.*box.flag) on.push_back(box.flag);
+        for (bool Entry::*offered : {&Entry::InsideSubDocuments, &Entry::InlineShapestextBoxes})
+            if (e.*offered) on.push_back(offered);
+        return on;
+    };
+    auto newRowWith = [&](const char* control, bool Entry::*flag, int column, const char* text) {
+        add(*w);
+        const Entry* e = w->app().Items().Item(w->app().Items().Count());
+        ASSERT_TRUE(e) << control;
+        EXPECT_EQ(flagsOn(*e), std::vector<bool Entry::*>{flag}) << control;
+        EXPECT_EQ(cell(*w, w->app().Items().Count() - 1, column), QLatin1String(text)) << control;
+    };
+    for (size_t i = 0; i < kLookInItems.size(); ++i) {
+        QListWidgetItem* item = lookIn(*w)->item(static_cast<int>(i));
+        item->setCheckState(Qt::Checked);
+        newRowWith(kLookInItems[i].text, kLookInItems[i].flag, 4, kLookInItems[i].text);
+        item->setCheckState(Qt::Unchecked);
+    }
+    for (const OptionBox& box : kOptionBoxes) {
+        auto* control = child<QCheckBox>(*w, box.control);
+        control->setChecked(true);
+        newRowWith(box.control, box.flag, 5, box.tag);
+        control->setChecked(false);
+    }
+    EXPECT_EQ(w->app().Items().Count(), static_cast<int32_t>(kLookInItems.size() + kOptionBoxes.size()));
 }
 
 TEST_F(GridTest, NothingCheckedGivesEmptyPlaceAndOptionTexts) {

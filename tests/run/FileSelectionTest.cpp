@@ -143,7 +143,7 @@ TEST(PlanRun, FolderRunListsFilesBeforeSubfoldersAndOwnerFilesAsErrors) {
     clsProjectWord project;
     project.IsScanFolder = true;
     project.StartFolder = fromPath(dir.path());
-    project.FileType = std::u16string(kDefaultFileType);
+    project.FileType = defaultFileType();
     int32_t total = -1;
     auto items = planRun(project, total);
     ASSERT_TRUE(items.has_value());

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "base/DocumentFormats.h"
 #include "gui/GuiText.h"
 #include "gui/Named.h"
 #include "gui/Trap.h"
@@ -27,8 +28,9 @@ constexpr const char* kWindow = "frmMain";
 }  // namespace
 
 QStringList FileTab::fileTypes() {
-    return {QStringLiteral("*.docx;*.docm;*.dotx;*.dotm"), QStringLiteral("*.doc;*.dot;*.rtf"), QStringLiteral("*.odt"),
-            QStringLiteral("*.txt;*.ans;*.asc"), QStringLiteral("*.wri;*.wpd;*.wps;*.mcw")};
+    QStringList types;
+    for (const std::u16string& pattern : fileTypePatterns()) types << qs(pattern);
+    return types;
 }
 
 FileTab::FileTab(UserDialogs& dialogs, QWidget* parent) : QWidget(parent), mDialogs(dialogs) {

@@ -6,6 +6,15 @@
 
 namespace tarnwick::gui {
 
+Entry newRow(const QString& searchType, const std::function<bool(size_t)>& lookInChecked,
+             const std::function<bool(size_t)>& optionChecked) {
+    Entry row;
+    row.SearchType = u16(searchType);
+    for (size_t i = 0; i < kLookInItems.size(); ++i) row.*kLookInItems[i].flag = lookInChecked(i);
+    for (size_t i = 0; i < kOptionBoxes.size(); ++i) row.*kOptionBoxes[i].flag = optionChecked(i);
+    return row;
+}
+
 QString searchTypeText(const Entry& entry) {
     const QString type = qs(entry.SearchType);
     for (const char* item : kSearchTypes)

@@ -4,6 +4,7 @@
 // each one stands for. These texts are data, never translated.
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "model/Entry.h"
 
@@ -41,6 +42,13 @@ inline constexpr std::array<OptionBox, 4> kOptionBoxes = {{
     {"chkFieldCodes", "Inside Field  Codes", &Entry::InsideFildCode},
     {"chkFirstOnly", "Replace First Only", &Entry::ReplaceFirstOnly},
 }};
+
+// A new row as the side controls stand: the search type, and each flag of the
+// two tables above taken from the control at that flag's index, so the row
+// follows the tables in whatever order they list their flags. The places no
+// control offers (subdocuments, inline shapes) stay off.
+Entry newRow(const QString& searchType, const std::function<bool(size_t)>& lookInChecked,
+             const std::function<bool(size_t)>& optionChecked);
 
 // Column 3: the search type when it is one of the list's items, else empty.
 QString searchTypeText(const Entry& entry);

@@ -228,13 +228,14 @@ void ReplacementTab::cmdAdd_Click() {
         log.step(20);
         ++mLastItemNumber;
         const std::u16string key = u"Item-" + u16(QString::number(mLastItemNumber));
-        auto checked = [this](int i) { return mCboLookIn->item(i)->checkState() == Qt::Checked; };
-        auto option = [this](int i) { return mOptions[static_cast<size_t>(i)]->isChecked(); };
         log.step(30);
         // A new row takes the search type, places and options shown at this moment.
-        if (!mApp.Items().Add(u"", u"", u16(mCboSearchType->currentText()), option(0), option(1), option(2), option(3),
-                              checked(0), checked(1), checked(2), checked(3), false, checked(4), false, checked(5),
-                              checked(6), checked(7), checked(8), key))
+        Entry entry = newRow(
+            mCboSearchType->currentText(),
+            [this](size_t i) { return mCboLookIn->item(static_cast<int>(i))->checkState() == Qt::Checked; },
+            [this](size_t i) { return mOptions[i]->isChecked(); });
+        entry.Key = key;
+        if (!mApp.Items().AddByObject(entry))
             throw std::runtime_error("the key " + std::to_string(mLastItemNumber) + " is in use");
         log.step(40);
         mModel->appendKey(key);

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "word/Document.h"
 #include "word/story/Revisions.h"
 #include "word/story/Story.h"
 #include "word/story/XmlText.h"
@@ -43,8 +42,7 @@ bool Story::editDirectly(const std::vector<Edit>& edits) {
     if (!gDirectEdits || edits.empty()) return false;
     build();
     TextMap& map = *mData;
-    if (mPart && mDocument->revisions().tracking() && mKind != StoryKind::FieldCode && mKind != StoryKind::Scratch)
-        return false;
+    if (mPart && revisions().tracking() && mKind != StoryKind::FieldCode && mKind != StoryKind::Scratch) return false;
     const xml::TagNames& names = *map.names;
     std::vector<TextSplice> splices;
     splices.reserve(edits.size());

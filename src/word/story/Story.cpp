@@ -3,32 +3,32 @@
 #include <algorithm>
 #include <optional>
 
-#include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/package/Package.h"
 #include "word/story/FieldSpan.h"
 #include "word/story/ReplacementText.h"
+#include "word/story/Revisions.h"
 #include "word/xml/XmlNames.h"
 
 namespace tarnwick::word {
 
-Story::Story(Document& document, StoryKind kind, Part* part, pugi::xml_node root)
-    : mDocument(&document), mKind(kind), mPart(part), mRoot(root) {}
+Story::Story(const StoryContext& context, StoryKind kind, Part* part, pugi::xml_node root)
+    : mContext(context), mKind(kind), mPart(part), mRoot(root) {}
 
 Story::~Story() = default;
 
-std::unique_ptr<Story> Story::makeScratch(Document& document) {
+std::unique_ptr<Story> Story::makeScratch(const StoryContext& context) {
     auto tree = std::make_unique<pugi::xml_document>();
     pugi::xml_node body = tree->append_child("w:body");
     body.append_attribute("xmlns:w") = xml::kWordMlUri;
     body.append_child("w:p");
-    return makeDetached(document, StoryKind::Scratch, std::move(tree));
+    return makeDetached(context, StoryKind::Scratch, std::move(tree));
 }
 
-std::unique_ptr<Story> Story::makeDetached(Document& document, StoryKind kind,
+std::unique_ptr<Story> Story::makeDetached(const StoryContext& context, StoryKind kind,
                                            std::unique_ptr<pugi::xml_document> tree) {
     pugi::xml_node root = tree->document_element();
-    auto story = std::make_unique<Story>(document, kind, nullptr, root);
+    auto story = std::make_unique<Story>(context, kind, nullptr, root);
     story->mTree = std::move(tree);
     return story;
 }
@@ -91,7 +91,7 @@ std::u16string Story::displayText(int32_t start, int32_t end) const {
 }
 
 bool Story::exceptionsOnly() const {
-    return mDocument->revisions().exceptionsOnly() && mKind != StoryKind::Scratch;
+    return revisions().exceptionsOnly() && mKind != StoryKind::Scratch;
 }
 
 std::pair<uint32_t, uint32_t> Story::firstWindow(uint32_t start, uint32_t end) const {
@@ -227,7 +227,7 @@ void Story::editMirrors(const std::vector<Edit>& edits) {
     if (mMirrors.empty()) return;
     const std::u16string& t = text();
     for (pugi::xml_node m : mMirrors) {
-        Story mirror(*mDocument, StoryKind::TextBox, mPart, m);
+        Story mirror(mContext, StoryKind::TextBox, mPart, m);
         const std::u16string& mt = mirror.text();
         bool same = mt == t;
         // Read before any edit of the copy removes the field characters it walks.

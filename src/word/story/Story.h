@@ -33,25 +33,39 @@
 
 namespace tarnwick::word {
 
-class Document;
+namespace find {
+class SearchTimeBudget;
+}
 class Part;
 class Range;
+class Revisions;
 struct FieldSpan;
+
+// What the stories of one document share, handed down by the document that
+// makes them, so that a story never reaches up to its document: the revision
+// settings its edits follow (tracked or not, limited to the exceptions of a
+// restricted document, the author and time recorded) and the time budget
+// every search in the document draws on.
+struct StoryContext {
+    Revisions* revisions;
+    find::SearchTimeBudget* searchBudget;
+};
 
 class Story {
 public:
     // A story over XML owned by a part of the document.
-    Story(Document& document, StoryKind kind, Part* part, pugi::xml_node root);
+    Story(const StoryContext& context, StoryKind kind, Part* part, pugi::xml_node root);
     // The detached scratch story: one empty paragraph in a private tree.
-    static std::unique_ptr<Story> makeScratch(Document& document);
+    static std::unique_ptr<Story> makeScratch(const StoryContext& context);
     // A plain-text document's body, built from lines (see PlainText.h).
-    static std::unique_ptr<Story> makeDetached(Document& document, StoryKind kind,
+    static std::unique_ptr<Story> makeDetached(const StoryContext& context, StoryKind kind,
                                                std::unique_ptr<pugi::xml_document> tree);
     ~Story();
     Story(const Story&) = delete;
     Story& operator=(const Story&) = delete;
 
-    Document& document() const { return *mDocument; }
+    // The search time all find calls in the story's document share.
+    find::SearchTimeBudget& searchTimeBudget() const { return *mContext.searchBudget; }
     StoryKind kind() const { return mKind; }
     // The part whose XML the story edits (nullptr for detached stories).
     Part* part() const { return mPart; }
@@ -162,7 +176,9 @@ private:
     bool editDirectly(const std::vector<Edit>& edits);
     void markChanged();
 
-    Document* mDocument;
+    Revisions& revisions() const { return *mContext.revisions; }
+
+    StoryContext mContext;
     StoryKind mKind;
     Part* mPart;
     pugi::xml_node mRoot;

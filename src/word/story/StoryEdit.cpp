@@ -8,7 +8,6 @@
 #include <cstring>
 #include <functional>
 
-#include "word/Document.h"
 #include "word/EngineError.h"
 #include "word/story/FieldSpan.h"
 #include "word/story/Revisions.h"
@@ -507,7 +506,7 @@ void Story::edit(int32_t start, int32_t end, std::u16string_view repl, const Fie
     build();
     const TextMap& map = *mData;
     const xml::TagNames& names = *map.names;
-    Revisions& revisions = mDocument->revisions();
+    Revisions& revisions = this->revisions();
     // Property-like places (field codes, the scratch story) are changed directly, as in Word.
     bool tracked = mPart && revisions.tracking() && mKind != StoryKind::FieldCode && mKind != StoryKind::Scratch;
     if (field) {

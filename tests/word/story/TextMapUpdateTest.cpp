@@ -77,7 +77,7 @@ std::string settingsPart(bool tracking) {
 
 // The story's map, as its accessors show it, equals a fresh build over the same XML.
 void expectFreshBuild(Document& doc, Story& story) {
-    Story fresh(doc, StoryKind::Main, nullptr, story.root());
+    Story fresh(StoryContext{&doc.revisions(), &doc.searchTimeBudget()}, StoryKind::Main, nullptr, story.root());
     ASSERT_EQ(story.text(), fresh.text());
     ASSERT_EQ(story.segments().size(), fresh.segments().size());
     for (size_t i = 0; i < fresh.segments().size(); ++i) {
