@@ -29,7 +29,7 @@ std::u16string decimal(uint64_t n) {
 using TargetList = std::function<Entries&()>;
 
 ImportOutcome importList(const std::filesystem::path& FileName, const TargetList& target, bool vIsGrid,
-                         Messages& messages, ImportGrid* grid) {
+                         Messages& messages, ImportGrid* grid, std::string* why) {
     auto log = formLog("ImportList");
     try {
         log.step(10);
@@ -43,6 +43,7 @@ ImportOutcome importList(const std::filesystem::path& FileName, const TargetList
         workbook::Sheet sheet;
         if (auto err = workbook::openFirstSheet(FileName, workbookFormatOf(*form), sheet)) {
             log.fail(err->number, err->description);
+            if (why) *why = err->description;
             return ImportOutcome::Failed;
         }
         if (!isWorkbookForm(*form)) unguardTextForm(sheet);
@@ -91,6 +92,7 @@ ImportOutcome importList(const std::filesystem::path& FileName, const TargetList
         return ImportOutcome::Imported;
     } catch (const std::exception& e) {
         log.fail(e);
+        if (why) *why = e.what();
         return ImportOutcome::Failed;
     }
 }
@@ -151,18 +153,18 @@ bool checkValue(const workbook::Sheet& sheet, std::unique_ptr<Entry>& vEntry, ui
 ImportOutcome ImportList(const std::filesystem::path& FileName, Entries& vEntries, bool vIsGrid, Messages& messages,
                          ImportGrid* grid) {
     return importList(
-        FileName, [&]() -> Entries& { return vEntries; }, vIsGrid, messages, grid);
+        FileName, [&]() -> Entries& { return vEntries; }, vIsGrid, messages, grid, nullptr);
 }
 
 ImportOutcome ImportListAsMainList(const std::filesystem::path& FileName, Application& app, Messages& messages,
-                                   ImportGrid* grid) {
+                                   ImportGrid* grid, std::string* why) {
     return importList(
         FileName,
         [&]() -> Entries& {
             app.setItems(std::make_unique<Entries>());
             return app.Items();
         },
-        true, messages, grid);
+        true, messages, grid, why);
 }
 
 }  // namespace tarnwick

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Messages.h"
@@ -53,9 +54,10 @@ ImportOutcome ImportList(const std::filesystem::path& FileName, Entries& vEntrie
                          ImportGrid* grid = nullptr);
 
 // The menu command's import: grid mode into app.Items(), which is replaced by
-// a new list only when the file has been read whole.
+// a new list only when the file has been read whole. On Failed, *why (when
+// given) holds the reason that was logged, for the window to show.
 ImportOutcome ImportListAsMainList(const std::filesystem::path& FileName, Application& app, Messages& messages,
-                                   ImportGrid* grid = nullptr);
+                                   ImportGrid* grid = nullptr, std::string* why = nullptr);
 
 // True when the heading row does not match the expected headings (compared
 // upper-cased, untrimmed), false when it does.

@@ -67,6 +67,7 @@ struct RefusedCase {
     const char* file;
     std::string content;  // nothing is written when empty
     std::vector<int> messages;
+    const char* reason = nullptr;  // a file that cannot be read: a part of the reason shown
 };
 
 class RefusedImport : public ListMenuTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -84,6 +85,13 @@ TEST_P(RefusedImport, LeavesGridSourceAndMarkAsTheyWere) {
     dialogs.files.push_back(qpath(c.file));
     w->mnuImportList_Click();
     EXPECT_EQ(dialogs.numbers(), c.messages);
+    if (c.reason) {
+        ASSERT_EQ(dialogs.plainTexts.size(), 1u);
+        EXPECT_TRUE(dialogs.plainTexts[0].contains(qpath(c.file))) << dialogs.plainTexts[0].toStdString();
+        EXPECT_TRUE(dialogs.plainTexts[0].contains(QLatin1String(c.reason))) << dialogs.plainTexts[0].toStdString();
+    } else {
+        EXPECT_TRUE(dialogs.plainTexts.empty());
+    }
     ASSERT_EQ(w->replacementTab().model().rowCount(), 1);
     EXPECT_EQ(cell(*w, 0, 1), QStringLiteral("kept"));
     EXPECT_EQ(cell(*w, 0, 2), QStringLiteral("too"));
@@ -101,15 +109,15 @@ const std::string kHeadings =
     "Search Location custom properties ,Search Location bookmark name,Search Location dropdown choices ,MatchCase,"
     "Find Whole Word Only,Inside Field Codes,Replace First Only\r\n";
 
-INSTANTIATE_TEST_SUITE_P(Files, RefusedImport,
-                         ::testing::Values(RefusedCase{"WrongColumns", "cols.csv", "a,b,c\r\n", {1017}},
-                                           RefusedCase{
-                                               "TwoColumnsInATabFile", "heads.tab", "Find\tReplace\r\n", {1017}},
-                                           RefusedCase{"WrongHeadingText", "head.csv", "X" + kHeadings, {1016}},
-                                           RefusedCase{"Missing", "missing.csv", "", {}},
-                                           RefusedCase{"DamagedWorkbook", "bad.xlsx", "PK\x03\x04 not a package", {}},
-                                           RefusedCase{"NotAListFile", "list.txt", "Find What", {1006}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedImport,
+    ::testing::Values(RefusedCase{"WrongColumns", "cols.csv", "a,b,c\r\n", {1017}},
+                      RefusedCase{"TwoColumnsInATabFile", "heads.tab", "Find\tReplace\r\n", {1017}},
+                      RefusedCase{"WrongHeadingText", "head.csv", "X" + kHeadings, {1016}},
+                      RefusedCase{"Missing", "missing.csv", "", {}, "File not found"},
+                      RefusedCase{"DamagedWorkbook", "bad.xlsx", "PK\x03\x04 not a package", {}, "could not be read"},
+                      RefusedCase{"NotAListFile", "list.txt", "Find What", {1006}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListMenuTest, ImportAsksAboutUnsavedChangesFirst) {
     tarnwick::testing::writeFile(path("in.csv"), kHeadings + "imported,,Normal Search\r\n");

@@ -254,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedImport,
 TEST_F(ImportListTest, UnreadableFileIsLoggedWithoutMessageAndKeepsTheList) {
     Application app;
     testing::addRow(app.Items(), {"old", "", "", ""}, u"Item-1");
-    EXPECT_EQ(ImportListAsMainList(mWork / "missing.csv", app, mMessages), ImportOutcome::Failed);
+    std::string why;
+    EXPECT_EQ(ImportListAsMainList(mWork / "missing.csv", app, mMessages, nullptr, &why), ImportOutcome::Failed);
+    EXPECT_EQ(why, "File not found");
     EXPECT_TRUE(mMessages.numbers().empty());
     EXPECT_EQ(app.Items().Count(), 1);
     EXPECT_NE(errorLog().find("Error 53 (File not found) in procedure ImportList at Line No. 20 of Form frmMain- "),

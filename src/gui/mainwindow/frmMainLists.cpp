@@ -1,4 +1,6 @@
 // The Option menu's list commands: import into the grid, export of the list.
+#include <string>
+
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/ReplacementTab.h"
@@ -34,7 +36,10 @@ void frmMain::mnuImportList_Click() {
         ImportGrid grid{tab.LastItemNumber(), [&tab] { tab.clearGrid(); },
                         [&tab](Entry& entry) { tab.SetItemInGrid(entry); }};
         // A refused or unreadable file has changed nothing, not even the mark.
-        if (ImportListAsMainList(fsPath(chosen), mApp, mMessages, &grid) != ImportOutcome::Imported) return;
+        std::string why;
+        const ImportOutcome outcome = ImportListAsMainList(fsPath(chosen), mApp, mMessages, &grid, &why);
+        if (outcome == ImportOutcome::Failed) reportFailure(1069, chosen, why);
+        if (outcome != ImportOutcome::Imported) return;
         log.step(30);
         // What a run would use is what the grid now shows.
         tab.setIsGrid(true);
