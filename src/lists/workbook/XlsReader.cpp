@@ -14,8 +14,7 @@
 namespace tarnwick::workbook {
 namespace {
 
-// FreeXL takes a few seconds on the largest workbooks a list can be; a
-// minute is a reader that hangs.
+// A reader that has not answered within a minute is taken to hang.
 constexpr std::chrono::seconds kReaderTimeLimit{60};
 // The file is read whole for the corrections, as a list file is.
 constexpr size_t kMaxXlsFile = 256u << 20;
