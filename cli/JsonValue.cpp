@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/Utf.h"
+
 namespace tarnwick::cli {
 namespace {
 
@@ -124,24 +126,6 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool parseString(std::string& out) {
         ++mAt;  // the opening quote
         for (;;) {
@@ -188,7 +172,7 @@ private:
                         if (low < 0xDC00 || low > 0xDFFF) return fail("lone surrogate");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    appendUtf8(out, cp);
+                    text::appendUtf8(out, cp);
                     break;
                 }
                 default:

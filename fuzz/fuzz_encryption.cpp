@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/CompoundFile.h"
 #include "word/EngineError.h"
-#include "word/crypto/CompoundFile.h"
 #include "word/crypto/OfficeCrypto.h"
 
 using namespace tarnwick::word;
@@ -48,12 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return p + std::string(32, 'x');
             }();
             std::string container;
-            try {
-                container = crypto::CompoundFile::write(
-                    {{{"EncryptionInfo"}, false, std::string(rest)}, {{"EncryptedPackage"}, false, package}});
-            } catch (const EngineError&) {
+            if (tarnwick::writeCompoundFile(
+                    {{{"EncryptionInfo"}, false, std::string(rest)}, {{"EncryptedPackage"}, false, package}},
+                    container))
                 return 0;
-            }
             decrypt(container);
             break;
         }

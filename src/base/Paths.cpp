@@ -75,6 +75,15 @@ std::filesystem::path helpFolder() {
     return shippedDataFolder() / "help";
 }
 
+std::filesystem::path helperProgram(std::string_view name) {
+    static const std::filesystem::path program = executableFolder();
+    const auto beside = program / name;
+    const auto installed = program.parent_path() / "libexec" / "tarnwick" / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec)) return installed;
+    return beside;
+}
+
 void setProgramFolder(const std::filesystem::path& folder) {
     std::lock_guard lock(gFolderMutex);
     gProgramFolderOverride = folder;

@@ -1,6 +1,7 @@
 #pragma once
 // The folders the program reads and writes.
 #include <filesystem>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -15,6 +16,14 @@ void setProgramFolder(const std::filesystem::path& folder);
 std::filesystem::path shippedDataFolder();
 // The HTML manual, index.html at its top.
 std::filesystem::path helpFolder();
+
+// A helper program that ships with the programs and is started by them (the
+// .xls reader): beside the running executable, or in libexec/tarnwick/ beside
+// the bin/ folder of an installed program. Found from the executable's own
+// place, never from setProgramFolder(), so that nothing but the programs'
+// own installation decides what runs. Where neither exists, the path beside
+// the executable, which then fails to start with that name.
+std::filesystem::path helperProgram(std::string_view name);
 
 // $XDG_DATA_HOME/tarnwick, else ~/.local/share/tarnwick (created on demand).
 // What an earlier version kept in .../Tarnwick is moved there first.

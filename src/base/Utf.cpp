@@ -4,6 +4,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -98,6 +99,26 @@ bool isValidUtf8(std::string_view bytes) {
         if (c < 0) return false;
     }
     return true;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    out.append(bytes, static_cast<size_t>(length));
+}
+
+size_t decodeUtf8(std::string_view bytes, char32_t& c) {
+    // No sequence is longer than four bytes, which also keeps ICU's int32_t counts in range.
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(std::min<size_t>(bytes.size(), U8_MAX_LENGTH));
+    int32_t i = 0;
+    UChar32 code = 0;
+    if (length == 0) return 0;
+    U8_NEXT(s, i, length, code);
+    if (code < 0) return 0;
+    c = static_cast<char32_t>(code);
+    return static_cast<size_t>(i);
 }
 
 std::u16string fromCp1252(std::string_view bytes) {

@@ -13,6 +13,12 @@ std::u16string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+// Appends the UTF-8 form of one code point (up to U+10FFFF, not a surrogate).
+void appendUtf8(std::string& out, char32_t c);
+// The length of the well-formed UTF-8 sequence at the start of bytes, with
+// its code point in c; 0 when bytes do not start with one (an overlong form,
+// a surrogate, a value past U+10FFFF, a sequence cut short).
+size_t decodeUtf8(std::string_view bytes, char32_t& c);
 // Windows-1252 -> UTF-16 (the five undefined bytes map to the C1 controls).
 std::u16string fromCp1252(std::string_view bytes);
 // UTF-16 -> Windows-1252; nullopt when a character has no Windows-1252 form.

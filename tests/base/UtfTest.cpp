@@ -75,5 +75,26 @@ TEST(Utf, Windows1252KeepsItsOwnTableAndRefusesWhatItCannotHold) {
     EXPECT_EQ(fromUtf8OrCp1252("\xE9t\xE9"), u"\u00E9t\u00E9");
 }
 
+TEST(Utf, OneCodePointAtEachLengthBoundaryGoesAndComesBack) {
+    for (char32_t c :
+         {U'\0', U'\x7F', U'\x80', U'\x7FF', U'\x800', U'\xD7FF', U'\xE000', U'\xFFFF', U'\x10000', U'\x10FFFF'}) {
+        std::string bytes;
+        appendUtf8(bytes, c);
+        const std::u16string units = c < 0x10000 ? std::u16string(1, static_cast<char16_t>(c))
+                                                 : std::u16string{static_cast<char16_t>(0xD7C0 + (c >> 10)),
+                                                                  static_cast<char16_t>(0xDC00 | (c & 0x3FF))};
+        EXPECT_EQ(fromUtf8(bytes), units) << unsigned(c);
+        char32_t back = 0;
+        EXPECT_EQ(decodeUtf8(bytes + "tail", back), bytes.size()) << unsigned(c);
+        EXPECT_EQ(back, c);
+    }
+    // Ill-formed starts: an overlong form, a surrogate, past U+10FFFF, a lone trail byte, a cut sequence.
+    for (std::string_view bad : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80",
+                                 "\x80", "\xE2\x82", ""}) {
+        char32_t c = 0;
+        EXPECT_EQ(decodeUtf8(bad, c), 0u) << bad.size();
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::text

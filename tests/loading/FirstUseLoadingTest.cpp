@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "base/CompoundFile.h"
 #include "base/GsfLibrary.h"
 #include "support/Package.h"
 #include "support/TempFolder.h"
 #include "word/Document.h"
-#include "word/crypto/CompoundFile.h"
 
 namespace tarnwick {
 namespace {
@@ -36,8 +36,10 @@ TEST(FirstUseLoading, LibgsfWaitsForTheFirstCompoundFile) {
     }
     EXPECT_FALSE(isLoaded(kGsfLibraryFile)) << "loaded by an ordinary document";
 
-    const std::vector<word::crypto::CompoundEntry> entries{{{"EncryptionInfo"}, false, "info"}};
-    const auto back = word::crypto::CompoundFile::read(word::crypto::CompoundFile::write(entries));
+    std::string bytes;
+    std::vector<CompoundEntry> back;
+    ASSERT_FALSE(writeCompoundFile({{{"EncryptionInfo"}, false, "info"}}, bytes));
+    ASSERT_FALSE(readCompoundFile(bytes, back));
     EXPECT_TRUE(isLoaded(kGsfLibraryFile));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].data, "info");

@@ -1,15 +1,17 @@
 #pragma once
-// Reads the first worksheet of an Excel workbook (.xls, BIFF5 to BIFF8)
-// with FreeXL.
+// Reads the first worksheet of an Excel workbook (.xls, BIFF5 to BIFF8).
 //
 //   Sheet sheet;
 //   if (auto err = readXls(path, sheet)) { /* damaged, encrypted, unreadable */ }
 //
 // Texts come in as texts, numbers as numbers, logical cells as logicals,
 // dates and times as their ISO text. A workbook protected by a password is
-// an error (its cells cannot be read). Logical cells and shared-string texts
-// are taken from the workbook's own records, which FreeXL reads as numbers
-// and (past two records) wrongly.
+// an error (its cells cannot be read).
+//
+// FreeXL (FreeXlReader.h) reads the cells in a process of its own, the
+// helper program kXlsReaderProgram, so a file that crashes or hangs it is an
+// error; this process then applies the corrections taken from the
+// workbook's own records (BiffRecords.h).
 #include <filesystem>
 #include <optional>
 
@@ -18,13 +20,11 @@
 
 namespace tarnwick::workbook {
 
-// FreeXL runs in a child process, so a file that crashes it is an error.
+// The helper program's name (base/Paths.h helperProgram); it takes the
+// workbook's path as its one argument and answers on its standard output
+// (SheetTransfer.h).
+inline constexpr const char* kXlsReaderProgram = "tarnwick-xls-reader";
+
 std::optional<WorkbookError> readXls(const std::filesystem::path& path, Sheet& out);
-// FreeXL in this process, without the corrections taken from the records
-// (for the fuzz target, which wants FreeXL's faults in plain sight).
-std::optional<WorkbookError> readXlsInProcess(const std::filesystem::path& path, Sheet& out);
-// The corrections taken from the workbook's records (logical cells, shared
-// strings) applied to cells FreeXL has read; part of readXls.
-void restoreFromRecords(const std::filesystem::path& path, Sheet& sheet);
 
 }  // namespace tarnwick::workbook

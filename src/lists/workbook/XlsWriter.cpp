@@ -1,11 +1,12 @@
 #include "lists/workbook/XlsWriter.h"
 
-#include "base/GsfSupport.h"
-
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <string>
 #include <unordered_map>
+
+#include "base/CompoundFile.h"
+#include "base/LittleEndian.h"
 
 namespace tarnwick::workbook {
 namespace {
@@ -69,20 +70,9 @@ class Bytes {
 public:
     std::vector<uint8_t> data;
     void u8(unsigned v) { data.push_back(static_cast<uint8_t>(v)); }
-    void u16(unsigned v) {
-        u8(v & 0xFF);
-        u8((v >> 8) & 0xFF);
-    }
-    void u32(uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    }
-    void f64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(static_cast<uint32_t>(bits));
-        u32(static_cast<uint32_t>(bits >> 32));
-    }
+    void u16(unsigned v) { appendLe16(data, static_cast<uint16_t>(v)); }
+    void u32(uint32_t v) { appendLe32(data, v); }
+    void f64(double v) { appendLe64(data, std::bit_cast<uint64_t>(v)); }
     void raw(const std::vector<uint8_t>& b) { data.insert(data.end(), b.begin(), b.end()); }
 };
 
@@ -410,28 +400,12 @@ std::optional<WorkbookError> encodeBiff8(const Sheet& sheet, std::vector<uint8_t
 std::optional<WorkbookError> encodeXls(const Sheet& sheet, std::vector<uint8_t>& file) {
     std::vector<uint8_t> stream;
     if (auto err = encodeBiff8(sheet, stream)) return err;
-
-    const GsfFunctions* loaded = ensureGsfReady();
-    if (loaded == nullptr) return WorkbookError{kErrWorkbook, gsfLibrary().error};
-    const GsfFunctions& gsf = *loaded;
-    GsfPtr<GsfOutput> sink = gsf.own(gsf.gsf_output_memory_new());
-    GsfPtr<GsfOutfile> ole = gsf.own(gsf.gsf_outfile_msole_new(sink.get()));
-    bool ok = ole != nullptr;
-    if (ok) {
-        GsfPtr<GsfOutput> child = gsf.own(gsf.gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-        ok = child != nullptr && gsf.gsf_output_write(child.get(), stream.size(), stream.data()) &&
-             gsf.gsf_output_close(child.get());
-        child.reset();
-        ok = gsf.gsf_output_close(reinterpret_cast<GsfOutput*>(ole.get())) && ok;
-        ole.reset();
+    std::string container;
+    if (auto err = writeCompoundFile({{{"Workbook"}, false, std::string(stream.begin(), stream.end())}}, container)) {
+        if (err->kind == CompoundError::Kind::NoLibrary) return WorkbookError{kErrWorkbook, err->description};
+        return WorkbookError{kErrWorkbook, "The workbook container could not be built"};
     }
-    if (ok) {
-        // The sink was made as a memory output; closing the compound file closed it.
-        const guint8* bytes = gsf.gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink.get()));
-        const auto size = static_cast<size_t>(gsf.gsf_output_size(sink.get()));
-        file.assign(bytes, bytes + size);
-    }
-    if (!ok) return WorkbookError{kErrWorkbook, "The workbook container could not be built"};
+    file.assign(container.begin(), container.end());
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/LittleEndian.h"
 #include "word/EngineError.h"
 #include "word/xml/XmlNames.h"
 
@@ -248,7 +249,7 @@ AgileStreams encryptAgile(const PasswordKey& key, const AgileKeyParams& keyDataT
     std::size_t padded = (package.size() + 15) / 16 * 16;
     stream.reserve(8 + padded);
     Bytes prefix;
-    putLe64(prefix, package.size());
+    appendLe64(prefix, package.size());
     stream.append(asChars(prefix));
     for (std::size_t offset = 0, segment = 0; offset < package.size(); offset += kSegmentSize, ++segment) {
         std::size_t length = std::min(kSegmentSize, package.size() - offset);
@@ -279,9 +280,9 @@ AgileStreams encryptAgile(const PasswordKey& key, const AgileKeyParams& keyDataT
            "\"/></keyEncryptor></keyEncryptors></encryption>";
 
     Bytes header;
-    putLe16(header, 4);
-    putLe16(header, 4);
-    putLe32(header, 0x40);
+    appendLe16(header, 4);
+    appendLe16(header, 4);
+    appendLe32(header, 0x40);
     out.encryptionInfo.assign(asChars(header));
     out.encryptionInfo += xml;
     return out;

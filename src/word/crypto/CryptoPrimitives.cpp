@@ -251,29 +251,4 @@ bool constantTimeEquals(ByteView a, ByteView b) {
     return a.size() == b.size() && ssl().CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-void putLe16(Bytes& out, std::uint16_t value) {
-    out.push_back(static_cast<unsigned char>(value));
-    out.push_back(static_cast<unsigned char>(value >> 8));
-}
-
-void putLe32(Bytes& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-void putLe64(Bytes& out, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-std::uint32_t readLe32(ByteView bytes, std::size_t offset) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[offset + static_cast<std::size_t>(i)];
-    return v;
-}
-
-std::uint64_t readLe64(ByteView bytes, std::size_t offset) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[offset + static_cast<std::size_t>(i)];
-    return v;
-}
-
 }  // namespace tarnwick::word::crypto::detail

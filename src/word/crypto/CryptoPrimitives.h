@@ -86,10 +86,4 @@ Bytes fitToSize(ByteView bytes, std::size_t size, unsigned char fill);
 // Equality without an early exit.
 bool constantTimeEquals(ByteView a, ByteView b);
 
-void putLe32(Bytes& out, std::uint32_t value);
-void putLe16(Bytes& out, std::uint16_t value);
-void putLe64(Bytes& out, std::uint64_t value);
-std::uint32_t readLe32(ByteView bytes, std::size_t offset);
-std::uint64_t readLe64(ByteView bytes, std::size_t offset);
-
 }  // namespace tarnwick::word::crypto::detail

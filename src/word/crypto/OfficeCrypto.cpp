@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CompoundFile.h"
+#include "base/LittleEndian.h"
 #include "word/EngineError.h"
 #include "word/crypto/AgileEncryption.h"
-#include "word/crypto/CompoundFile.h"
 #include "word/crypto/CryptoPrimitives.h"
 #include "word/crypto/StandardEncryption.h"
 
@@ -21,16 +22,16 @@ const std::string kDataSpaces =
     "DataSpaces";
 
 void putLengthPrefixedUtf16(Bytes& out, std::u16string_view text) {
-    putLe32(out, static_cast<std::uint32_t>(text.size() * 2));
-    for (char16_t c : text) putLe16(out, static_cast<std::uint16_t>(c));
+    appendLe32(out, static_cast<std::uint32_t>(text.size() * 2));
+    for (char16_t c : text) appendLe16(out, static_cast<std::uint16_t>(c));
     // Strings of this structure are padded to four bytes.
     while (out.size() % 4 != 0) out.push_back(0);
 }
 
 void putVersions(Bytes& out) {
     for (int i = 0; i < 3; ++i) {  // reader, updater, writer: 1.0
-        putLe16(out, 1);
-        putLe16(out, 0);
+        appendLe16(out, 1);
+        appendLe16(out, 0);
     }
 }
 
@@ -47,33 +48,33 @@ std::vector<CompoundEntry> dataSpacesEntries() {
     putVersions(version);
 
     Bytes entry;
-    putLe32(entry, 1);  // one reference component
-    putLe32(entry, 0);  // ... a stream
+    appendLe32(entry, 1);  // one reference component
+    appendLe32(entry, 0);  // ... a stream
     putLengthPrefixedUtf16(entry, u"EncryptedPackage");
     putLengthPrefixedUtf16(entry, u"StrongEncryptionDataSpace");
     Bytes map;
-    putLe32(map, 8);  // header length
-    putLe32(map, 1);  // entries
-    putLe32(map, static_cast<std::uint32_t>(entry.size() + 4));
+    appendLe32(map, 8);  // header length
+    appendLe32(map, 1);  // entries
+    appendLe32(map, static_cast<std::uint32_t>(entry.size() + 4));
     map.insert(map.end(), entry.begin(), entry.end());
 
     Bytes dataSpace;
-    putLe32(dataSpace, 8);
-    putLe32(dataSpace, 1);
+    appendLe32(dataSpace, 8);
+    appendLe32(dataSpace, 1);
     putLengthPrefixedUtf16(dataSpace, u"StrongEncryptionTransform");
 
     Bytes transformId;
-    putLe32(transformId, 1);  // transform type
+    appendLe32(transformId, 1);  // transform type
     putLengthPrefixedUtf16(transformId, u"{FF9A3F03-56EF-4613-BDD5-5A41C1D07246}");
     Bytes primary;
-    putLe32(primary, static_cast<std::uint32_t>(transformId.size() + 4));
+    appendLe32(primary, static_cast<std::uint32_t>(transformId.size() + 4));
     primary.insert(primary.end(), transformId.begin(), transformId.end());
     putLengthPrefixedUtf16(primary, u"Microsoft.Container.EncryptionTransform");
     putVersions(primary);
-    putLe32(primary, 0);  // encryption transform info: no name
-    putLe32(primary, 0);  // block size
-    putLe32(primary, 0);  // cipher mode
-    putLe32(primary, 4);  // reserved
+    appendLe32(primary, 0);  // encryption transform info: no name
+    appendLe32(primary, 0);  // block size
+    appendLe32(primary, 0);  // cipher mode
+    appendLe32(primary, 4);  // reserved
 
     return {
         {{kDataSpaces}, true, {}},
@@ -97,7 +98,21 @@ std::string buildContainer(AgileStreams streams, const std::vector<CompoundEntry
     entries.push_back({{"EncryptedPackage"}, false, std::move(streams.encryptedPackage)});
     for (auto& e : dataSpacesEntries()) entries.push_back(std::move(e));
     entries.insert(entries.end(), kept.begin(), kept.end());
-    return CompoundFile::write(entries);
+    std::string container;
+    if (auto err = writeCompoundFile(entries, container)) {
+        if (err->kind == CompoundError::Kind::NoLibrary) throw EngineError(kErrSaveFailed, err->description);
+        throw EngineError(kErrSaveFailed, "The encrypted document could not be written: " + err->description);
+    }
+    return container;
+}
+
+std::vector<CompoundEntry> readContainer(std::string_view bytes) {
+    std::vector<CompoundEntry> entries;
+    if (auto err = readCompoundFile(bytes, entries)) {
+        if (err->kind == CompoundError::Kind::NoLibrary) throw EngineError(kErrOpenFailed, err->description);
+        throw EngineError(kErrOpenFailed, "The encrypted document is damaged: " + err->description);
+    }
+    return entries;
 }
 
 // Encrypts packages again under the password a document was opened with,
@@ -130,7 +145,7 @@ bool isCompoundFile(std::string_view bytes) {
 DecryptedPackage decryptPackage(std::string_view compoundFileBytes, std::u16string_view password) {
     if (!isCompoundFile(compoundFileBytes))
         throw EngineError(kErrOpenFailed, "The file is not an encrypted document (no compound file signature)");
-    std::vector<CompoundEntry> entries = CompoundFile::read(compoundFileBytes);
+    std::vector<CompoundEntry> entries = readContainer(compoundFileBytes);
     const CompoundEntry* info = nullptr;
     const CompoundEntry* package = nullptr;
     bool wordDocument = false;
@@ -160,8 +175,8 @@ DecryptedPackage decryptPackage(std::string_view compoundFileBytes, std::u16stri
     ByteView infoBytes = asBytes(info->data);
     if (infoBytes.size() < 8)
         throw EngineError(kErrOpenFailed, "The encrypted document is damaged: its encryption description is cut short");
-    std::uint32_t major = infoBytes[0] | (infoBytes[1] << 8);
-    std::uint32_t minor = infoBytes[2] | (infoBytes[3] << 8);
+    const std::uint32_t major = readLe16(infoBytes, 0);
+    const std::uint32_t minor = readLe16(infoBytes, 2);
 
     PasswordKey key;
     AgileKeyParams keyData;

@@ -1,5 +1,6 @@
 #include "word/crypto/StandardEncryption.h"
 
+#include "base/LittleEndian.h"
 #include "word/EngineError.h"
 
 namespace tarnwick::word::crypto::detail {
@@ -72,7 +73,7 @@ std::string decryptStandard(ByteView info, ByteView encryptedPackage, std::u16st
     PasswordKey key = PasswordKey::derive(params, kStandardSpinCount, password);
 
     Bytes counter;
-    putLe32(counter, 0);
+    appendLe32(counter, 0);
     SecretBytes hFinal(digest(sha1, {key.derived.view(), counter}));
     SecretBytes inner(Bytes(64, 0x36));
     SecretBytes outer(Bytes(64, 0x5C));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/LittleEndian.h"
 #include "base/TextCompare.h"
 #include "word/EngineError.h"
 
@@ -29,24 +30,20 @@ bool fits(uint64_t size, uint64_t at, uint64_t n) {
     return at <= size && size - at >= n;
 }
 
+// The little-endian field at, which must lie inside the file.
+template <typename T>
+T rd(const std::string& b, uint64_t at) {
+    if (!fits(b.size(), at, sizeof(T))) damaged("the zip structure runs past the end of the file");
+    return readLe<T>(b, at);
+}
 uint16_t rd16(const std::string& b, uint64_t at) {
-    if (!fits(b.size(), at, 2)) damaged("the zip structure runs past the end of the file");
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+    return rd<uint16_t>(b, at);
 }
 uint32_t rd32(const std::string& b, uint64_t at) {
-    return static_cast<uint32_t>(rd16(b, at)) | (static_cast<uint32_t>(rd16(b, at + 2)) << 16);
+    return rd<uint32_t>(b, at);
 }
 uint64_t rd64(const std::string& b, uint64_t at) {
-    return static_cast<uint64_t>(rd32(b, at)) | (static_cast<uint64_t>(rd32(b, at + 4)) << 32);
-}
-
-void wr16(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>(v >> 8));
-}
-void wr32(std::string& out, uint32_t v) {
-    wr16(out, static_cast<uint16_t>(v & 0xffff));
-    wr16(out, static_cast<uint16_t>(v >> 16));
+    return rd<uint64_t>(b, at);
 }
 
 // Applies the zip64 extended information of a central record to the fields
@@ -54,9 +51,8 @@ void wr32(std::string& out, uint32_t v) {
 void readZip64Extra(const std::string& extra, ZipEntry& e, bool usize, bool csize, bool offset) {
     size_t i = 0;
     while (fits(extra.size(), i, 4)) {
-        uint16_t id = static_cast<uint16_t>(static_cast<uint8_t>(extra[i]) | (static_cast<uint8_t>(extra[i + 1]) << 8));
-        uint16_t len =
-            static_cast<uint16_t>(static_cast<uint8_t>(extra[i + 2]) | (static_cast<uint8_t>(extra[i + 3]) << 8));
+        const uint16_t id = readLe16(extra, i);
+        const uint16_t len = readLe16(extra, i + 2);
         if (!fits(extra.size(), i + 4, len)) break;
         if (id == 1) {
             size_t p = i + 4, end = i + 4 + len;
@@ -267,7 +263,7 @@ void ZipWriter::copyRaw(const ZipArchive& from, size_t index) {
                         static_cast<uint8_t>(central[44]) == 0xff && static_cast<uint8_t>(central[45]) == 0xff);
     if (zip64Offset) throw EngineError(kErrSaveFailed, "The package would need zip64, which is not written.");
     std::string off;
-    wr32(off, static_cast<uint32_t>(offset));
+    appendLe32(off, static_cast<uint32_t>(offset));
     mCentral.replace(at + 42, 4, off);
     ++mCount;
 }
@@ -281,37 +277,37 @@ void ZipWriter::addDeflated(const ZipEntry& like, std::string_view content, int 
         throw EngineError(kErrSaveFailed, "The package would need zip64, which is not written.");
     uint16_t flags = static_cast<uint16_t>((like.flags & 0x0800) | 0x0000);  // keep only the UTF-8 name bit
     // Local header.
-    wr32(mOut, kLocalSig);
-    wr16(mOut, 20);
-    wr16(mOut, flags);
-    wr16(mOut, 8);
-    wr16(mOut, like.modTime);
-    wr16(mOut, like.modDate);
-    wr32(mOut, crc);
-    wr32(mOut, static_cast<uint32_t>(data.size()));
-    wr32(mOut, static_cast<uint32_t>(content.size()));
-    wr16(mOut, static_cast<uint16_t>(like.name.size()));
-    wr16(mOut, 0);
+    appendLe32(mOut, kLocalSig);
+    appendLe16(mOut, 20);
+    appendLe16(mOut, flags);
+    appendLe16(mOut, 8);
+    appendLe16(mOut, like.modTime);
+    appendLe16(mOut, like.modDate);
+    appendLe32(mOut, crc);
+    appendLe32(mOut, static_cast<uint32_t>(data.size()));
+    appendLe32(mOut, static_cast<uint32_t>(content.size()));
+    appendLe16(mOut, static_cast<uint16_t>(like.name.size()));
+    appendLe16(mOut, 0);
     mOut += like.name;
     mOut += data;
     // Central record.
-    wr32(mCentral, kCentralSig);
-    wr16(mCentral, like.versionMadeBy ? like.versionMadeBy : 20);
-    wr16(mCentral, 20);
-    wr16(mCentral, flags);
-    wr16(mCentral, 8);
-    wr16(mCentral, like.modTime);
-    wr16(mCentral, like.modDate);
-    wr32(mCentral, crc);
-    wr32(mCentral, static_cast<uint32_t>(data.size()));
-    wr32(mCentral, static_cast<uint32_t>(content.size()));
-    wr16(mCentral, static_cast<uint16_t>(like.name.size()));
-    wr16(mCentral, 0);
-    wr16(mCentral, static_cast<uint16_t>(like.comment.size()));
-    wr16(mCentral, 0);
-    wr16(mCentral, like.internalAttributes);
-    wr32(mCentral, like.externalAttributes);
-    wr32(mCentral, static_cast<uint32_t>(offset));
+    appendLe32(mCentral, kCentralSig);
+    appendLe16(mCentral, like.versionMadeBy ? like.versionMadeBy : 20);
+    appendLe16(mCentral, 20);
+    appendLe16(mCentral, flags);
+    appendLe16(mCentral, 8);
+    appendLe16(mCentral, like.modTime);
+    appendLe16(mCentral, like.modDate);
+    appendLe32(mCentral, crc);
+    appendLe32(mCentral, static_cast<uint32_t>(data.size()));
+    appendLe32(mCentral, static_cast<uint32_t>(content.size()));
+    appendLe16(mCentral, static_cast<uint16_t>(like.name.size()));
+    appendLe16(mCentral, 0);
+    appendLe16(mCentral, static_cast<uint16_t>(like.comment.size()));
+    appendLe16(mCentral, 0);
+    appendLe16(mCentral, like.internalAttributes);
+    appendLe32(mCentral, like.externalAttributes);
+    appendLe32(mCentral, static_cast<uint32_t>(offset));
     mCentral += like.name;
     mCentral += like.comment;
     ++mCount;
@@ -323,15 +319,15 @@ std::string ZipWriter::finish(std::string_view comment) {
     if (cdOffset + mCentral.size() >= 0xffffffffull)
         throw EngineError(kErrSaveFailed, "The package would need zip64, which is not written.");
     mOut += mCentral;
-    wr32(mOut, kEndSig);
-    wr16(mOut, 0);
-    wr16(mOut, 0);
-    wr16(mOut, static_cast<uint16_t>(mCount));
-    wr16(mOut, static_cast<uint16_t>(mCount));
-    wr32(mOut, static_cast<uint32_t>(mCentral.size()));
-    wr32(mOut, static_cast<uint32_t>(cdOffset));
+    appendLe32(mOut, kEndSig);
+    appendLe16(mOut, 0);
+    appendLe16(mOut, 0);
+    appendLe16(mOut, static_cast<uint16_t>(mCount));
+    appendLe16(mOut, static_cast<uint16_t>(mCount));
+    appendLe32(mOut, static_cast<uint32_t>(mCentral.size()));
+    appendLe32(mOut, static_cast<uint32_t>(cdOffset));
     std::string_view c = comment.substr(0, 0xffff);
-    wr16(mOut, static_cast<uint16_t>(c.size()));
+    appendLe16(mOut, static_cast<uint16_t>(c.size()));
     mOut += c;
     return std::move(mOut);
 }

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/CompoundFile.h"
 #include "base/Utf.h"
 #include "support/Package.h"
 #include "support/TempFolder.h"
 #include "word/EngineError.h"
-#include "word/crypto/CompoundFile.h"
 #include "word/crypto/CryptoTestSupport.h"
 #include "word/crypto/OfficeCrypto.h"
 
@@ -42,16 +42,23 @@ EngineError errorOf(const std::function<void()>& f) {
     return EngineError(0, "");
 }
 
-const CompoundEntry* findEntry(const std::vector<CompoundEntry>& entries, const std::vector<std::string>& path) {
-    for (const auto& e : entries)
-        if (e.path == path) return &e;
-    return nullptr;
+// The container's entries; a container the test built itself must read.
+std::vector<CompoundEntry> readCompound(std::string_view bytes) {
+    std::vector<CompoundEntry> entries;
+    if (auto err = readCompoundFile(bytes, entries)) ADD_FAILURE() << err->description;
+    return entries;
+}
+
+std::string writeCompound(const std::vector<CompoundEntry>& entries) {
+    std::string bytes;
+    if (auto err = writeCompoundFile(entries, bytes)) ADD_FAILURE() << err->description;
+    return bytes;
 }
 
 // The XML of an agile EncryptionInfo stream.
 pugi::xml_document encryptionXml(const std::string& container) {
-    auto entries = CompoundFile::read(container);
-    const CompoundEntry* info = findEntry(entries, {"EncryptionInfo"});
+    auto entries = readCompound(container);
+    const CompoundEntry* info = findCompoundEntry(entries, {"EncryptionInfo"});
     pugi::xml_document doc;
     if (info != nullptr && info->data.size() > 8) doc.load_string(info->data.substr(8).c_str());
     return doc;
@@ -193,15 +200,15 @@ TEST(CorpusEncryptedUnknownPassword, FailsAsAWrongPassword) {
 
 TEST(CorpusEncryptedDataSpaces, OursMatchWhatOfficeWrites) {
     if (corpusDir().empty()) GTEST_SKIP() << "the shared corpus is not available";
-    auto office = CompoundFile::read(readFile(corpusDir() / "docx/apache-poi/bug53475-password-is-pass.docx"));
-    auto ours = CompoundFile::read(encryptPackage(zipOf({{"a", "b"}}, Compression::Stored), u"pass"));
+    auto office = readCompound(readFile(corpusDir() / "docx/apache-poi/bug53475-password-is-pass.docx"));
+    auto ours = readCompound(encryptPackage(zipOf({{"a", "b"}}, Compression::Stored), u"pass"));
     int compared = 0;
     for (const auto& e : office) {
         if (e.path.empty() || e.path[0] !=
                                   "\x06"
                                   "DataSpaces")
             continue;
-        const CompoundEntry* mine = findEntry(ours, e.path);
+        const CompoundEntry* mine = findCompoundEntry(ours, e.path);
         ASSERT_NE(mine, nullptr) << e.path.back();
         EXPECT_EQ(mine->storage, e.storage);
         EXPECT_EQ(mine->data, e.data) << e.path.back();
@@ -221,8 +228,8 @@ TEST_P(RoundTrip, DecryptsToTheSamePackage) {
     DecryptedPackage back = decryptPackage(encrypted, u"Geheim 42");
     EXPECT_TRUE(back.packageBytes == package);
     // The stream holds the size and whole AES blocks.
-    auto entries = CompoundFile::read(encrypted);
-    const CompoundEntry* stream = findEntry(entries, {"EncryptedPackage"});
+    auto entries = readCompound(encrypted);
+    const CompoundEntry* stream = findCompoundEntry(entries, {"EncryptedPackage"});
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->data.size(), 8 + (GetParam() + 15) / 16 * 16);
 }
@@ -253,8 +260,8 @@ TEST(Encryption, EverySaveHasFreshSaltsAndKeys) {
     EXPECT_NE(attr(da, "dataIntegrity", "encryptedHmacKey"), attr(db, "dataIntegrity", "encryptedHmacKey"));
     EXPECT_NE(std::string(passwordKeyNode(da).attribute("encryptedKeyValue").value()),
               std::string(passwordKeyNode(db).attribute("encryptedKeyValue").value()));
-    EXPECT_NE(findEntry(CompoundFile::read(a), {"EncryptedPackage"})->data,
-              findEntry(CompoundFile::read(b), {"EncryptedPackage"})->data);
+    EXPECT_NE(findCompoundEntry(readCompound(a), {"EncryptedPackage"})->data,
+              findCompoundEntry(readCompound(b), {"EncryptedPackage"})->data);
     EXPECT_EQ(decryptPackage(a, u"pw").packageBytes, "same package");
     EXPECT_EQ(decryptPackage(b, u"pw").packageBytes, "same package");
     if (!pythonHasModules({"msoffcrypto"})) GTEST_SKIP() << "msoffcrypto-tool is not installed";
@@ -313,7 +320,7 @@ class DamagedContainer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         package() = zipOf({{"word/document.xml", patternBytes(10000, 11)}}, Compression::Stored);
-        entries() = CompoundFile::read(encryptPackage(package(), u"pw", kQuickSpin));
+        entries() = readCompound(encryptPackage(package(), u"pw", kQuickSpin));
     }
     static std::string& package() {
         static std::string p;
@@ -327,7 +334,7 @@ protected:
     static std::string with(const std::function<void(std::vector<CompoundEntry>&)>& change) {
         std::vector<CompoundEntry> copy = entries();
         change(copy);
-        return CompoundFile::write(copy);
+        return writeCompound(copy);
     }
     static std::string& stream(std::vector<CompoundEntry>& e, const char* name) {
         // Top-level streams only.
@@ -404,7 +411,7 @@ TEST_F(DamagedContainer, FailsWithAClearDescription) {
          "rights management"},
         {"binary Word document",
          [] {
-             return CompoundFile::write({{{"WordDocument"}, false, "x"}});
+             return writeCompound({{{"WordDocument"}, false, "x"}});
          },
          "Word 97-2003"},
         {"container cut in half", [valid] { return valid.substr(0, valid.size() / 2); }, "damaged"},
@@ -439,39 +446,6 @@ TEST_F(DamagedContainer, ErrorsNeverCarryThePassword) {
         EngineError e = errorOf([&] { decryptPackage(bytes, pw); });
         EXPECT_NE(e.number(), 0);
         EXPECT_EQ(std::string(e.what()).find(text::toUtf8(pw)), std::string::npos) << e.what();
-    }
-}
-
-// ---------------------------------------------------------------------------
-
-TEST(CompoundFileRoundTrip, KeepsStoragesStreamsAndSizes) {
-    std::vector<CompoundEntry> entries = {
-        {{"\x06"
-          "DataSpaces"},
-         true,
-         {}},
-        {{"\x06"
-          "DataSpaces",
-          "Nested"},
-         true,
-         {}},
-        {{"\x06"
-          "DataSpaces",
-          "Nested", "Small"},
-         false,
-         "tiny"},
-        {{"Big"}, false, patternBytes(100000, 1)},
-        {{"AtTheMiniStreamLimit"}, false, patternBytes(4096, 2)},
-        {{"Empty"}, false, ""},
-        {{"EmptyStorage"}, true, {}},
-    };
-    auto back = CompoundFile::read(CompoundFile::write(entries));
-    ASSERT_EQ(back.size(), entries.size());
-    for (const auto& e : entries) {
-        const CompoundEntry* b = findEntry(back, e.path);
-        ASSERT_NE(b, nullptr) << e.path.back();
-        EXPECT_EQ(b->storage, e.storage) << e.path.back();
-        EXPECT_TRUE(b->data == e.data) << e.path.back();
     }
 }
 
