@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ListTestSupport.h"
-#include "app/RecordingMessages.h"
+#include "support/RecordingMessages.h"
 #include "lists/Exportlist.h"
 #include "lists/ImportList.h"
 
@@ -22,7 +22,7 @@ using testing::Row;
 
 class XlsImportThreadsTest : public testing::ListFolderTest {
 protected:
-    RecordingMessages mMessages;
+    testing::RecordingMessages mMessages;
 };
 
 TEST_F(XlsImportThreadsTest, ImportsRightWhileOtherThreadsAllocateAndLog) {
