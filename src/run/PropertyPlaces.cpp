@@ -99,7 +99,7 @@ void WordConnector::FindAndReplaceHyperLink(Entry& vEntry) {
         }
     } catch (const std::exception& e) {
         if (mMessages) mMessages->notice(text::fromUtf8(e.what()));
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -117,34 +117,39 @@ void WordConnector::FindAndReplaceBuiltinProperties(Entry& vEntry) {
         const int count = props.Count();
         auto search = [&](word::Range& r) { return SearchAndReplace11(r, vEntry); };
         for (int i = 1; i <= count; ++i) {
-            // Each step of a property on its own: a failing step is passed over.
+            // Each step of a property on its own: a failing step is passed over
+            // (one that leaves the count unknown still fails the document).
             std::u16string value;
             try {
                 value = props.Value(i);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                stepFailed(e);
             }
             if (!trimBoth(value).empty()) {
                 int32_t n = 0;
                 std::u16string replaced;
                 try {
                     n = places::searchValue(document, value, search, replaced);
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    stepFailed(e);
                 }
                 try {
                     places::addCount(vEntry.counts().BuiltinPropertyCount, n);
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    stepFailed(e);
                 }
                 if (edits() && n > 0) {
                     try {
                         props.SetValue(i, trimRight(replaced));
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
+                        stepFailed(e);
                     }
                 }
             }
             if (vEntry.ReplaceFirstOnly && vEntry.counts().BuiltinPropertyCount > 0) break;
         }
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -173,7 +178,7 @@ void WordConnector::FindAndReplaceCustomProperties(Entry& vEntry) {
             if (vEntry.ReplaceFirstOnly && vEntry.counts().CustomPropertyCount > 0) break;
         }
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -212,7 +217,7 @@ void WordConnector::findReplaceBookMarkName(Entry& vEntry) {
             if (vEntry.ReplaceFirstOnly && vEntry.counts().BookMarkNameCount > 0) break;
         }
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -239,7 +244,8 @@ void WordConnector::FindAndReplaceFormDropList(Entry& vEntry) {
             }
             try {
                 step();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                stepFailed(e);
             }
         };
         const int count = forms.Count();
@@ -273,7 +279,7 @@ void WordConnector::FindAndReplaceFormDropList(Entry& vEntry) {
         log.step(60);
         first.ProtectedForForms(protectedForForms);
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -345,7 +351,7 @@ void WordConnector::FindReplaceCodes(Entry& vEntry, bool UpdateFlag) {
         log.step(100);
         first.ProtectedForForms(protectedForForms);
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 

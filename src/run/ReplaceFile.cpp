@@ -91,7 +91,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         ++processedCount;
         AddChangedFilePath(vFilePath, processedCount, vEntries);
     };
-    mSearchStopped.reset();
+    mDocumentFailure.reset();
     const auto legacy = office::legacyFormatOf(toPath(vFilePath));
     // Declared before the document so that its private copies outlive it.
     std::optional<office::LegacyRoundTrip> roundTrip;
@@ -175,8 +175,8 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         }
         log.step(90);
         for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave, storiesOnly);
-        // A row that could not be searched fails the document; it is closed unsaved below.
-        if (mSearchStopped) throw *mSearchStopped;
+        // Counts not all known fail the document; it is closed unsaved below.
+        if (mDocumentFailure) throw *mDocumentFailure;
         log.step(100);
         if (edits() && !storiesOnly) {
             if (auto amount = revisionAmount(project.Propertyby))

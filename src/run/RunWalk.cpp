@@ -1,7 +1,12 @@
 #include "run/RunWalk.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include "base/ErrorLog.h"
 #include "base/Utf.h"
@@ -40,24 +45,56 @@ void logUnlistableFolder(const char* routine, const std::exception& e) {
     log.fail(e);
 }
 
-// An entry named like a document that is no regular file: opening it could
-// block the run for good.
+// Why a document that is no regular file is never opened: a FIFO or a
+// device could block the run for good or never end.
+constexpr std::u16string_view kNotARegularFile = u"not a regular file";
+
+// An entry named like a document that is no regular file.
 void logOtherEntries(const FolderListing& listing, const std::u16string& pattern) {
     for (const auto& path : listing.other) {
         if (!CheckFileExt(path, pattern)) continue;
         auto log = walkLog("getFolders");
         log.step(20);
         log.fail(kErrNotARegularFile,
-                 "Not a regular file (a FIFO, socket, device or dangling link); skipped: " + text::toUtf8(path));
+                 "Not a regular file (a FIFO, socket, device or dangling link); not opened: " + text::toUtf8(path));
     }
 }
 
-bool isNonEmptyFile(const std::u16string& path) {
-    std::error_code ec;
-    const auto p = toPath(path);
-    if (!std::filesystem::is_regular_file(p, ec)) return false;
-    const auto size = std::filesystem::file_size(p, ec);
-    return !ec && size > 0;
+// A folder's entries in name order, each with whether it is a regular file.
+std::vector<std::pair<std::u16string, bool>> inNameOrder(FolderListing& listing) {
+    std::vector<std::pair<std::u16string, bool>> entries;
+    entries.reserve(listing.files.size() + listing.other.size());
+    for (auto& file : listing.files) entries.emplace_back(std::move(file), true);
+    if (listing.other.empty()) return entries;
+    for (auto& path : listing.other) entries.emplace_back(std::move(path), false);
+    // Both lists come sorted by the bytes of their names, as the listing sorts.
+    std::inplace_merge(
+        entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(listing.files.size()), entries.end(),
+        [](const auto& a, const auto& b) { return textToNativeBytes(a.first) < textToNativeBytes(b.first); });
+    return entries;
+}
+
+// The files a path list has named so far, each by its path with every link
+// resolved: another line that leads to one of them, however spelt or
+// linked, names the same document. (Not by inode: a saved document is a
+// new file.)
+using ListedFiles = std::map<std::string, std::u16string>;
+
+// What a line of a path list hands on; nothing for a missing or empty file.
+// Only looked at, never opened: opening a FIFO would block.
+std::optional<RunItem> listedDocument(const std::u16string& path, ListedFiles& listed) {
+    const std::string bytes = textToNativeBytes(path);
+    struct stat st {};
+    if (::stat(bytes.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) return RunItem{path, false, std::u16string(kNotARegularFile)};
+    if (st.st_size == 0) return std::nullopt;
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(bytes.c_str(), nullptr), &std::free);
+    if (!resolved) return std::nullopt;  // gone meanwhile
+    const auto [earlier, added] = listed.try_emplace(resolved.get(), path);
+    if (!added)
+        return RunItem{path, false,
+                       u"listed twice: the same document as the earlier line " + earlier->second + u"; processed once"};
+    return RunItem{path};
 }
 
 }  // namespace
@@ -75,12 +112,16 @@ int32_t walkFolder(const std::u16string& folder, const RunWalk& walk) {
     }
     if (handsOn(walk.pass)) logOtherEntries(listing, project.FileType);
     int32_t found = 0;
-    for (auto& file : listing.files) {
+    for (auto& [file, regular] : inNameOrder(listing)) {
         if (stopped(walk.pass)) return found;
         if (CheckFileExt(file, project.FileType) && walk.shard.takes(file, project.StartFolder)) {
-            const bool owner = isOwnerFileName(fileNameOf(file));
-            if (!owner) ++found;
-            if (handsOn(walk.pass)) walk.take({std::move(file), owner});
+            RunItem item{std::move(file)};
+            if (!regular)
+                item.refusal = kNotARegularFile;
+            else
+                item.ownerFile = isOwnerFileName(fileNameOf(item.path));
+            if (!item.ownerFile) ++found;
+            if (handsOn(walk.pass)) walk.take(std::move(item));
         }
         if (walk.between) walk.between();
     }
@@ -95,12 +136,16 @@ int32_t walkFolder(const std::u16string& folder, const RunWalk& walk) {
 
 int32_t walkList(const std::vector<std::u16string>& paths, const RunWalk& walk) {
     int32_t found = 0;
+    // Before the shard's choice: a document listed twice is one document
+    // whichever shards its lines fall in.
+    ListedFiles listed;
     for (const auto& path : paths) {
         if (stopped(walk.pass)) break;
         try {
-            if (walk.shard.takes(path, {}) && isNonEmptyFile(path)) {
+            auto item = listedDocument(path, listed);
+            if (item && walk.shard.takes(path, {})) {
                 ++found;
-                if (handsOn(walk.pass)) walk.take({path, false});
+                if (handsOn(walk.pass)) walk.take(std::move(*item));
                 if (walk.between) walk.between();
             }
         } catch (...) {

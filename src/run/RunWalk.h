@@ -19,11 +19,13 @@ namespace tarnwick {
 
 class clsProjectWord;
 
-// A document of a run in run order: a file to process, or an owner file that
-// is only reported among the errors.
+// A document of a run in run order: a file to process, or one that is only
+// reported among the errors, never opened: an owner file, or a path that
+// cannot be processed (refusal says why).
 struct RunItem {
     std::u16string path;
     bool ownerFile = false;
+    std::u16string refusal;
 };
 
 // What a walk is for. Each pass logs the failures of a folder walk under the
@@ -46,11 +48,15 @@ struct RunWalk {
 };
 
 // Walks the folder tree (its subfolders when the project includes them) and
-// returns the documents found, owner files left out. A folder that cannot be
-// listed is logged and passed over with its subfolders; the rest goes on.
+// returns the documents found, owner files left out. An entry named like a
+// document that is no regular file (a FIFO, a device, a dangling link) is
+// one of them, refused. A folder that cannot be listed is logged and passed
+// over with its subfolders; the rest goes on.
 int32_t walkFolder(const std::u16string& folder, const RunWalk& walk);
 // The same over the lines of a path list: the files that exist and are not
-// empty. A failing line is passed over without a log line.
+// empty (a missing or empty one is passed over without a log line). A line
+// that names no regular file, or the same file as an earlier line (links
+// resolved), is refused: a run processes a document once.
 int32_t walkList(const std::vector<std::u16string>& paths, const RunWalk& walk);
 
 // The one walk of a run over several workers (WalkPass::Both) over the

@@ -10,14 +10,13 @@
 #include "word/EngineError.h"
 #include "word/Find.h"
 #include "word/Range.h"
-#include "word/find/SearchTimeBudget.h"
 
 namespace tarnwick {
 
 int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunMode mode) {
     RoutineLog log("SearchAndReplace11", Origin::ClassModule, "WordConnector", true);
     // The document has failed already: searching its other places is wasted time.
-    if (mSearchStopped) return 0;
+    if (mDocumentFailure) return 0;
     try {
         log.step(10);
         const int32_t start = rang.Start();
@@ -81,16 +80,13 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
 
         log.step(90);
         return mFoundCount;
-    } catch (const word::EngineError& e) {
-        // Text that was never searched cannot be reported as searched: the
-        // document fails, whether the search ran out of time or a word-form
-        // row had no lexicon to search with (a count of 0 would be a lie).
-        if (dynamic_cast<const word::find::SearchStoppedError*>(&e) || e.number() == word::kErrLexicon)
-            mSearchStopped = e;
-        log.fail(e);
-        return 0;
     } catch (const std::exception& e) {
+        // Text that was never searched, or a count whose replacement failed,
+        // cannot be reported: the document fails, whether the search ran out
+        // of time, a word-form row had no lexicon to search with or the
+        // replacement ran out of memory (a count of 0 would be a lie).
         log.fail(e);
+        recordFailure(e);
         return 0;
     }
 }

@@ -48,7 +48,7 @@ void WordConnector::FindAndReplaceinbody(Entry& vEntry) {
         log.step(30);
         places::addCount(vEntry.counts().BodyCount, SearchAndReplace11(range, vEntry));
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -84,7 +84,7 @@ void WordConnector::FindAndReplaceHeader(Entry& vEntry) {
         headersOrFooters(document, true, vEntry.counts().HeaderCount, log,
                          [&](word::Range& r) { return SearchAndReplace11(r, vEntry); });
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -95,7 +95,7 @@ void WordConnector::FindAndReplaceFooter(Entry& vEntry) {
         headersOrFooters(document, false, vEntry.counts().FooterCount, log,
                          [&](word::Range& r) { return SearchAndReplace11(r, vEntry); });
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -107,8 +107,14 @@ void WordConnector::FindAndReplaceShape(Entry& vEntry) {
         word::Shapes shapes(document);
         const int k = shapes.Count();
         for (int i = 1; i <= k; ++i) {
-            // A shape without a text frame fails here and ends the pass.
+            // A shape without a text frame (a picture) has no text to count:
+            // the pass ends there with a logged failure, as it always has,
+            // and the document goes on.
             log.step(20);
+            if (shapes.item(i).frame == word::ShapeList::Frame::None) {
+                log.fail(word::kErrGeneric, "This shape has no text frame.");
+                break;
+            }
             word::Range range = shapes.TextRange(i);
             log.step(30);
             places::addCount(vEntry.counts().ShapeTextCount, SearchAndReplace11(range, vEntry));
@@ -116,7 +122,7 @@ void WordConnector::FindAndReplaceShape(Entry& vEntry) {
             if (vEntry.ReplaceFirstOnly && vEntry.counts().ShapeTextCount > 0) break;
         }
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -138,7 +144,7 @@ void WordConnector::FindAndReplaceInlineShapes(Entry& vEntry) {
             if (vEntry.ReplaceFirstOnly && vEntry.counts().InlineShapeTextCount > 0) break;
         }
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -162,7 +168,7 @@ void WordConnector::FindAndReplaceSubdocument1(Entry& vEntry, RunMode mode) {
             places::addCount(vEntry.counts().SubDocumentCount, SearchAndReplace11(range, vEntry, mode));
         }
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 
@@ -201,7 +207,7 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
             if (writes() && sub.Range().Text() != before) sub.Save(mFolderSync);
         }
     } catch (const std::exception& e) {
-        log.fail(e);
+        placeFailed(log, e);
     }
 }
 

@@ -151,8 +151,12 @@ void WordConnector::processFile(const std::u16string& vFilePath, Application& va
 }
 
 void WordConnector::reportOwnerFile(const std::u16string& vFilePath, Entries& vEntries) {
+    reportUnopened(vFilePath, u"Owner file of a document that another program holds open; not processed", vEntries);
+}
+
+void WordConnector::reportUnopened(const std::u16string& vFilePath, std::u16string reason, Entries& vEntries) {
     mFileFailed = true;
-    mFailureReason = u"Owner file of a document that another program holds open; not processed";
+    mFailureReason = std::move(reason);
     AddChangedFilePath(vFilePath, ProcessedCount, vEntries);
     vEntries.clearAllCounters();
 }
@@ -160,6 +164,8 @@ void WordConnector::reportOwnerFile(const std::u16string& vFilePath, Entries& vE
 void WordConnector::processItem(const RunItem& item, Application& vapp, Entries& vEntries) {
     if (item.ownerFile) {
         reportOwnerFile(item.path, vEntries);
+    } else if (!item.refusal.empty()) {
+        reportUnopened(item.path, item.refusal, vEntries);
     } else {
         processFile(item.path, vapp, vEntries);
     }

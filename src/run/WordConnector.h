@@ -27,6 +27,7 @@ namespace tarnwick {
 
 class Application;
 class DeferredFolderSync;
+class RoutineLog;
 class Messages;
 
 namespace office {
@@ -80,6 +81,8 @@ public:
     void processFile(const std::u16string& vFilePath, Application& vapp, Entries& vEntries);
     // An owner file of a matching type: reported among the errors, not processed.
     void reportOwnerFile(const std::u16string& vFilePath, Entries& vEntries);
+    // A document reported among the errors with the reason, never opened.
+    void reportUnopened(const std::u16string& vFilePath, std::u16string reason, Entries& vEntries);
 
     void setRunSettings(const RunSettings& settings) { mSettings = settings; }
     // The run's saves record their folders there, to be flushed once when
@@ -130,7 +133,13 @@ public:
 
     // The document being processed (tests set it to run one pass on one document).
     word::Document* document() const { return mDocument; }
-    void setDocument(word::Document* document) { mDocument = document; }
+    void setDocument(word::Document* document) {
+        mDocument = document;
+        mDocumentFailure.reset();
+    }
+    // Why the document in hand cannot be reported with its counts (none: it
+    // can): see recordFailure.
+    const std::optional<word::EngineError>& documentFailure() const { return mDocumentFailure; }
 
 private:
     word::Document* mDocument = nullptr;
@@ -158,9 +167,18 @@ private:
         std::u16string writePassword;
         bool ignoreOwnerFiles = false;
     } mAccess;
-    // Why a row could not be searched in the document in hand (none: every
-    // row was): a search past its time limit, or a word-form lexicon missing.
-    std::optional<word::EngineError> mSearchStopped;
+    // Why the counts of the document in hand are not all known (none: they
+    // are): a row that could not be searched (past its time limit, without
+    // its word-form lexicon), or a place pass that failed part way. The
+    // document fails with it, unsaved (see PlaceFailure.cpp).
+    std::optional<word::EngineError> mDocumentFailure;
+    // Keeps the first such failure.
+    void recordFailure(const std::exception& e);
+    // The end of a place pass on a failure: logged, and recorded unless it
+    // leaves nothing uncounted.
+    void placeFailed(const RoutineLog& log, const std::exception& e);
+    // The same for a step that the pass passes over, without a log line.
+    void stepFailed(const std::exception& e);
 
     void letEventsRun();
     RunWalk processingWalk(Application& vapp, Entries& vEntries);

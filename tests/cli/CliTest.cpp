@@ -196,6 +196,31 @@ TEST_F(CliTest, ParallelJobsGiveTheSameReportAndDocumentsAsOneJob) {
     }
 }
 
+// A path list that names a document twice (once through a link) and a FIFO:
+// the document is processed once, the other lines fail with their reason,
+// and one job and two give the same report.
+TEST_F(CliTest, APathListedTwiceIsProcessedOnceWithAnyNumberOfJobs) {
+    dir.write("grow.csv", std::string(kHeadings) + listRow("apple", "apple pie", true));
+    ASSERT_EQ(::mkfifo(path("docs/pipe.docx").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "docs" / "a.docx", dir / "docs" / "link.docx");
+    dir.write("paths.txt", path("docs/a.docx") + "\n" + path("docs/pipe.docx") + "\n" + path("docs/a.docx") + "\n" +
+                               path("docs/link.docx") + "\n");
+    std::string first;
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        doc("a.docx", {{"apple"}});
+        const CliResult r = cli({"--list", path("grow.csv"), "--files", path("paths.txt"), "--json", "--jobs", jobs});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "apple pie");
+        EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("listed twice"), std::string::npos) << r.out;
+        if (first.empty())
+            first = r.out;
+        else
+            EXPECT_EQ(r.out, first);
+    }
+}
+
 TEST_F(CliTest, PathListRunAndRevisionProperty) {
     doc("a.docx", {{"apple"}, "", "", {{"Revision", "lpwstr", "3"}}});
     doc("b.docx", {{"plum"}, "", "", {{"Revision", "lpwstr", "1.5"}}});

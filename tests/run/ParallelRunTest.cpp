@@ -2,6 +2,7 @@
 // while the walk goes on, and still hands its reports on in run order, none
 // before the run's size is known.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -13,8 +14,10 @@
 #include "run/ParallelRun.h"
 #include "run/RunFlags.h"
 #include "run/RunWalk.h"
+#include "run/WordConnector.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
+#include "support/ReportRecorder.h"
 
 namespace tarnwick {
 namespace {
@@ -149,6 +152,80 @@ TEST_F(ParallelRunTest, AnEmptyTreeStartsNoWorkerAndStillAnnouncesItsSize) {
     EXPECT_EQ(announced, 0);
     EXPECT_EQ(result.processedCount, 0);
     EXPECT_GE(polls, 1);
+}
+
+// A path list that names what is no regular file (a FIFO, a link to a
+// device, a folder) and one document three times (twice as written, once
+// through a link): the odd lines and the repeats are reported as failed with
+// their reason and never opened, the document is processed once, and one job
+// and two report the same.
+TEST_F(ParallelRunTest, OddAndRepeatedLinesOfAListFailAlikeForAnyNumberOfJobs) {
+    std::filesystem::create_directories(dir / "docs" / "folder.docx");
+    ASSERT_EQ(mkfifo((dir / "docs" / "pipe.docx").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "docs" / "zero.docx");
+    std::filesystem::create_symlink(dir / "docs" / "a.docx", dir / "docs" / "link.docx");
+    std::string list;
+    for (const char* name : {"a.docx", "pipe.docx", "zero.docx", "folder.docx", "a.docx", "link.docx", "b.docx"})
+        list += (dir / "docs" / name).string() + "\n";
+    dir.write("list.txt", list);
+    auto& project = app.CurrentProject();
+    project.IsScanFolder = false;
+    project.GetFileNameFromTextFile = dir.u16("list.txt");
+    // Processed twice, a document would read "apple pie pie".
+    (*app.Items().begin())->ReplaceWith = u"apple pie";
+
+    struct Line {
+        std::u16string path;
+        bool failed;
+        std::u16string reason;
+        bool operator==(const Line&) const = default;
+    };
+    // A document may be reported more than once, its reports together.
+    auto add = [](std::vector<Line>& lines, const ReportEvent& event) {
+        if (lines.empty() || lines.back().path != event.path) lines.push_back({event.path, event.failed, event.reason});
+    };
+    auto fresh = [&] {
+        for (const char* name : {"a.docx", "b.docx"}) writeDocx(dir / "docs" / name, {{"apple"}});
+    };
+
+    fresh();
+    std::vector<Line> oneJob;
+    {
+        WordConnector connector;
+        testing::ReportRecorder recorder{connector};
+        connector.setListener(&recorder);
+        connector.setMessages(&messages);
+        connector.StartReplace(app, app.Items());
+        EXPECT_EQ(connector.totalFiles, 7);
+        EXPECT_EQ(connector.ProcessedCount, 2);
+        for (const auto& event : recorder.reports) add(oneJob, event);
+    }
+    EXPECT_EQ(bodyOf("a.docx"), "apple pie");
+    EXPECT_EQ(bodyOf("b.docx"), "apple pie");
+    ASSERT_EQ(oneJob.size(), 7u);
+    EXPECT_FALSE(oneJob[0].failed);
+    for (const size_t at : {1u, 2u, 3u}) {
+        EXPECT_TRUE(oneJob[at].failed) << at;
+        EXPECT_EQ(oneJob[at].reason, u"not a regular file") << at;
+    }
+    for (const size_t at : {4u, 5u}) {
+        EXPECT_TRUE(oneJob[at].failed) << at;
+        EXPECT_NE(oneJob[at].reason.find(u"listed twice"), std::u16string::npos) << text::toUtf8(oneJob[at].reason);
+        EXPECT_NE(oneJob[at].reason.find(dir.u16("docs/a.docx")), std::u16string::npos);
+    }
+    EXPECT_FALSE(oneJob[6].failed);
+
+    fresh();
+    std::vector<Line> twoJobs;
+    ParallelRunOptions options;
+    options.jobs = 2;
+    ParallelRunHooks hooks;
+    hooks.deliver = [&](const ReportEvent& event) { add(twoJobs, event); };
+    const ParallelRunResult result = runParallel(app, app.Items(), options, messages, hooks);
+    EXPECT_EQ(result.totalFiles, 7);
+    EXPECT_EQ(result.processedCount, 2);
+    EXPECT_EQ(bodyOf("a.docx"), "apple pie");
+    EXPECT_TRUE(twoJobs == oneJob);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Whole runs over folders of small documents, through StartReplace.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <utility>
 
 #include "app/Application.h"
 #include "app/Messages.h"
@@ -326,10 +329,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyModeTest,
                          ::testing::Values(ModeCase{0444, true}, ModeCase{0400, true}, ModeCase{0464, true},
                                            ModeCase{0644, false}, ModeCase{0600, false}, ModeCase{0200, false}));
 
-TEST_F(RunTest, SpecialFilesNamedLikeDocumentsAreSkippedAndLinksFollowed) {
+// A FIFO or a link to a device named like a document is reported as failed,
+// never opened (opening either could hold the run for good); a link to a
+// document is followed, a link to a folder is not.
+TEST_F(RunTest, SpecialFilesNamedLikeDocumentsFailUnopenedAndLinksFollowed) {
     auto real = doc("real.docx", {{"apple"}});
     ASSERT_EQ(mkfifo((dir / "docs/pipe.docx").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((dir / "docs/pipe.pdf").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "docs/zero.docx");
     std::filesystem::create_directories(dir / "elsewhere");
     writeDocx(dir / "elsewhere/target.docx", {{"apple"}});
     std::filesystem::create_symlink(dir / "elsewhere/target.docx", dir / "docs/link.docx");
@@ -338,17 +345,83 @@ TEST_F(RunTest, SpecialFilesNamedLikeDocumentsAreSkippedAndLinksFollowed) {
     addRow("apple", "pear");
     run();
 
-    EXPECT_EQ(connector.totalFiles, 2);
-    ASSERT_EQ(recorder.reports.size(), 4u);
+    EXPECT_EQ(connector.totalFiles, 4);
+    EXPECT_EQ(connector.ProcessedCount, 2);
+    ASSERT_EQ(recorder.reports.size(), 6u);
     EXPECT_EQ(recorder.reports[0].path, docPath("link.docx"));  // under the link's own path
     EXPECT_FALSE(recorder.reports[0].failed);
-    EXPECT_EQ(recorder.reports[2].path, docPath("real.docx"));
+    for (const auto& [at, name] : {std::pair{2, "pipe.docx"}, std::pair{5, "zero.docx"}}) {
+        EXPECT_EQ(recorder.reports[at].path, docPath(name));
+        EXPECT_TRUE(recorder.reports[at].failed);
+        EXPECT_EQ(recorder.reports[at].reason, u"not a regular file");
+    }
+    EXPECT_EQ(recorder.reports[3].path, docPath("real.docx"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "docs/link.docx"));
     EXPECT_EQ(visibleText(readPart(dir / "elsewhere/target.docx", "word/document.xml")), "pear");
     EXPECT_EQ(visibleText(readPart(real, "word/document.xml")), "pear");
     const std::string log = readFile(dir / "Errors.Log");
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
     EXPECT_NE(log.find((dir / "docs/pipe.docx").string()), std::string::npos) << log;
+}
+
+// A place pass that fails part way leaves the document's counts unknown: the
+// document fails with the reason, unsaved, in either mode, never "no
+// occurrences"; the next document goes on.
+TEST_F(RunTest, AFailingPlacePassFailsTheDocumentUnsaved) {
+    std::string deep = "<w:p>";
+    for (int i = 0; i < 1100; ++i) deep += R"(<w:smartTag w:element="x">)";
+    deep += "<w:r><w:t>apple</w:t></w:r>";
+    for (int i = 0; i < 1100; ++i) deep += "</w:smartTag>";
+    deep += "</w:p>";
+    const auto nested = dir / "docs/a.docx";
+    testing::writeFile(nested, testing::zipOf(testing::docxParts(deep)));
+    auto plain = doc("b.docx", {{"apple"}});
+    const std::string nestedBytes = readFile(nested);
+    addRow("apple", "pear");
+    for (const RunMode mode : {RunMode::SearchOnly, RunMode::Replace}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        recorder.reports.clear();
+        setMode(mode);
+        run();
+        ASSERT_EQ(recorder.reports.size(), 4u);
+        EXPECT_TRUE(recorder.reports[0].failed);
+        const std::string reason = text::toUtf8(recorder.reports[0].reason);
+        EXPECT_NE(reason.find("nested too deeply"), std::string::npos) << reason;
+        EXPECT_EQ(readFile(nested), nestedBytes);
+        EXPECT_FALSE(recorder.reports[2].failed);
+        EXPECT_EQ(countsOf(recorder.reports[2], 0).BodyCount, 1);
+    }
+    EXPECT_EQ(visibleText(readPart(plain, "word/document.xml")), "pear");
+    EXPECT_NE(readFile(dir / "Errors.Log").find("in procedure FindAndReplaceinbody"), std::string::npos);
+}
+
+// A replacement that runs out of memory (10 MB for each of 100 matches, under
+// a limit of a few hundred MB) fails the document with the reason, unsaved.
+// In a process of its own: the limit holds for the whole process.
+TEST_F(RunTest, AReplacementThatRunsOutOfMemoryFailsTheDocument) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address space limit does not work with AddressSanitizer";
+#else
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "apple ";
+    auto greedy = doc("a.docx", {{many}});
+    const std::string greedyBytes = readFile(greedy);
+    addRow("apple", "pear").ReplaceWith = std::u16string(10'000'000, u'x');
+    // 0 when the document failed for want of memory and was left as it was.
+    auto underALimit = [&] {
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (400u << 20);
+        const rlimit bound{limit, limit};
+        if (setrlimit(RLIMIT_AS, &bound) != 0) return 3;
+        run();
+        if (recorder.reports.size() != 2 || !recorder.reports[0].failed) return 1;
+        if (recorder.reports[0].reason.find(u"not enough memory") == std::u16string::npos) return 2;
+        return readFile(greedy) == greedyBytes ? 0 : 4;
+    };
+    EXPECT_EXIT(std::_Exit(underALimit()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(RunTest, APlannedRunLogsWhatTheWalkingRunLogs) {

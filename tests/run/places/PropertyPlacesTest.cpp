@@ -98,6 +98,8 @@ TEST_F(PlacesTest, CustomPropertiesKeepLeadingBlanksAndTypes) {
     EXPECT_EQ(n.counts().CustomPropertyCount, 1);
     EXPECT_NE(part("docProps/custom.xml").find("<vt:i4>12</vt:i4>"), std::string::npos);
     EXPECT_NE(errorLog().find("FindAndReplaceCustomProperties"), std::string::npos);
+    // Counted, and the value the property cannot take left as it was: the document goes on.
+    EXPECT_FALSE(connector.documentFailure());
 }
 
 PackageContent withBookmarks() {
@@ -148,6 +150,7 @@ TEST_F(PlacesTest, BookmarkInvalidNameEndsThePass) {
     EXPECT_EQ(e.counts().BookMarkNameCount, 1);
     EXPECT_NE(body().find("OldName"), std::string::npos);
     EXPECT_NE(errorLog().find("findReplaceBookMarkName"), std::string::npos);
+    EXPECT_FALSE(connector.documentFailure());
 }
 
 std::string dropDown(const std::string& entries, int result = 0) {

@@ -118,6 +118,8 @@ TEST_F(PlacesTest, PictureBeforeATextBoxEndsTheShapePass) {
     EXPECT_EQ(e.counts().ShapeTextCount, 0);
     EXPECT_EQ(occurrences(body(), ">old box<"), 2u);
     EXPECT_NE(errorLog().find("FindAndReplaceShape"), std::string::npos);
+    // A picture has nothing to count: the document goes on.
+    EXPECT_FALSE(connector.documentFailure());
 }
 
 TEST_F(PlacesTest, InlineTextBoxesHaveTheirOwnPass) {
@@ -238,6 +240,9 @@ TEST_F(PlacesTest, PassWithoutADocumentLogsAndReturns) {
     EXPECT_NE(log.find("FindAndReplaceinbody"), std::string::npos);
     EXPECT_NE(log.find("FindReplaceCodes"), std::string::npos);
     EXPECT_EQ(e.counts().BodyCount, 0);
+    // Nothing was searched: the document could not be reported with these counts.
+    ASSERT_TRUE(connector.documentFailure());
+    EXPECT_NE(std::string(connector.documentFailure()->what()).find("No document is open"), std::string::npos);
 }
 
 }  // namespace
