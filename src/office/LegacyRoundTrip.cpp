@@ -26,16 +26,6 @@ using word::EngineError;
     throw EngineError(word::kErrSaveFailed, why + "; the document was left unchanged");
 }
 
-// Whether anything marked a part of the package for writing: the engine's
-// own test of whether a document was touched.
-bool packageChanged(word::Document& document) {
-    word::Package* package = document.package();
-    if (!package) return true;
-    for (const std::string& name : package->partNames())
-        if (const word::Part* part = package->part(name); part && part->changed()) return true;
-    return false;
-}
-
 }  // namespace
 
 std::u16string documentText(word::Document& document) {
@@ -73,7 +63,7 @@ LegacyRoundTrip::~LegacyRoundTrip() {
 void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* folderSync) {
     // Converted back, even an untouched document would come out as other
     // bytes (and lose what the round trip drops): it is left as it is.
-    if (!packageChanged(package)) return;
+    if (package.Saved()) return;
     const std::u16string expected = documentText(package);
     package.Save();
     const fs::path result = mFolder / ("result" + std::string(mFormat.extension));

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "base/AtomicFile.h"
 #include "base/DocumentFormats.h"
@@ -344,10 +346,27 @@ std::string Document::serialise() {
     return bytes;
 }
 
+bool Document::Saved() {
+    ensureOpen();
+    if (mFormat == DocumentFormat::PlainText) {
+        const std::string bytes = mPlainText->write(*mMain->detachedTree());
+        std::error_code ec;
+        if (std::filesystem::file_size(mPath, ec) != bytes.size() || ec) return false;
+        std::ifstream in(mPath, std::ios::binary);
+        const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return onDisk == bytes;
+    }
+    for (auto& s : mSections) s->applyPending();
+    for (const std::string& name : mPackage->partNames())
+        if (const Part* part = mPackage->part(name); part && part->changed()) return false;
+    return true;
+}
+
 void Document::Save(DeferredFolderSync* folderSync) {
     ensureOpen();
     if (mReadOnly)
         throw EngineError(kErrReadOnly, "The document " + displayName(mPath) + " is read-only and cannot be saved.");
+    if (Saved()) return;
     std::string bytes;
     try {
         bytes = serialise();

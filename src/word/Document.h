@@ -56,7 +56,15 @@ public:
     // kept). Throws EngineError (kErrReadOnly for a read-only document,
     // kErrSaveFailed otherwise; the file is then unchanged). With folderSync
     // the folder's flush is left to its owner (see DeferredFolderSync).
+    //
+    // A document with no change since it was opened is not written at all:
+    // its file, inode and times stay as they were.
     void Save(DeferredFolderSync* folderSync = nullptr);
+    // True while nothing has changed since the document was opened: no part
+    // of a package marked for writing (pending section settings applied
+    // first), or a plain-text document whose text would be written back as
+    // the bytes it has.
+    bool Saved();
     // The main story (Range.End = its end, the final paragraph mark included).
     word::Range Range();
     word::Range Range(int32_t start, int32_t end);

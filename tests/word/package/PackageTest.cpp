@@ -1,5 +1,6 @@
 // Opening and saving documents: raw copies, kept XML declarations and
 // prefixes, atomic replacement, damaged packages, text documents.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -70,6 +71,47 @@ TEST(PackageSave, SavingWithoutChangeKeepsEveryPart) {
     (void)doc.mainStory().text();
     doc.Save();
     EXPECT_EQ(readFile(dir / "a.docx"), original);
+}
+
+// A document nothing changed is not written at all: the same file (inode)
+// with its times, for a package and for plain text alike.
+TEST(PackageSave, SavingWithoutChangeDoesNotWriteTheFile) {
+    TempFolder dir;
+    writeFile(dir / "a.docx", zipOf(docxParts("<w:p><w:r><w:t>apple</w:t></w:r></w:p>")));
+    writeFile(dir / "t.txt", "apple\r\n");
+    for (const char* name : {"a.docx", "t.txt"}) {
+        const auto path = dir / name;
+        const timespec old[2] = {{1000000000, 5}, {1000000000, 7}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        {
+            Document doc(path, u"", u"");
+            Range r = doc.Range();
+            r.Find().Text(u"pear");  // found nowhere
+            r.Find().Replacement().Text(u"plum");
+            r.Find().Execute(wdReplaceAll);
+            EXPECT_TRUE(doc.Saved()) << name;
+            doc.Save();
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << name;
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << name;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << name;
+
+        // A replacement makes it a document to write.
+        Document doc(path, u"", u"");
+        Range r = doc.Range();
+        r.Find().Text(u"apple");
+        r.Find().Replacement().Text(u"plum");
+        r.Find().Execute(wdReplaceAll);
+        EXPECT_FALSE(doc.Saved()) << name;
+        doc.Save();
+        struct stat written {};
+        ASSERT_EQ(::stat(path.c_str(), &written), 0);
+        EXPECT_NE(written.st_ino, before.st_ino) << name;
+    }
 }
 
 TEST(PackageSave, PermissionBitsKeptAndReadOnlyFilesRefused) {
