@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ListTestSupport.h"
-#include "support/RecordingMessages.h"
 #include "lists/Exportlist.h"
 #include "lists/ImportList.h"
+#include "support/RecordingMessages.h"
 
 namespace tarnwick {
 namespace {

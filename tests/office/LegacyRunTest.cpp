@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "app/Application.h"
-#include "support/RecordingMessages.h"
 #include "base/Utf.h"
 #include "office/OfficeConverter.h"
 #include "office/OfficePool.h"
@@ -20,6 +19,7 @@
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
+#include "support/RecordingMessages.h"
 #include "support/ReportRecorder.h"
 #include "support/RunStateGuard.h"
 #include "support/TempFolder.h"
