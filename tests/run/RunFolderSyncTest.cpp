@@ -28,6 +28,11 @@ class RunFolderSyncTest : public testing::FolderRunTest {
 protected:
     void SetUp() override {
         FolderRunTest::SetUp();
+        writeDocuments();
+    }
+    // Anew before each run: a document a run has no occurrence in is not
+    // saved, and so has no folder to flush.
+    void writeDocuments() {
         // Files of a folder come before its subfolders.
         std::filesystem::create_directories(dir / "docs" / "sub");
         writeDocx(dir / "docs" / "a.docx", {{"apple"}});
@@ -55,6 +60,7 @@ TEST_F(RunFolderSyncTest, EveryFolderSavedIntoIsFlushedOnceWhenTheParallelRunEnd
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gCancelRun = false;
+        writeDocuments();
         if (c.prepare) c.prepare(dir);
         ParallelRunOptions options;
         options.jobs = c.jobs;
