@@ -48,6 +48,7 @@ void logUnlistableFolder(const char* routine, const std::exception& e) {
 // Why a document that is no regular file is never opened: a FIFO or a
 // device could block the run for good or never end.
 constexpr std::u16string_view kNotARegularFile = u"not a regular file";
+constexpr std::u16string_view kFileNotFound = u"File not found";
 
 // An entry named like a document that is no regular file.
 void logOtherEntries(const FolderListing& listing, const std::u16string& pattern) {
@@ -80,16 +81,18 @@ std::vector<std::pair<std::u16string, bool>> inNameOrder(FolderListing& listing)
 // new file.)
 using ListedFiles = std::map<std::string, std::u16string>;
 
-// What a line of a path list hands on; nothing for a missing or empty file.
-// Only looked at, never opened: opening a FIFO would block.
+// What a line of a path list hands on: a document, or one reported among the
+// failures unopened (missing, not a regular file, listed before); nothing
+// for an empty file. Only looked at, never opened: opening a FIFO would block.
 std::optional<RunItem> listedDocument(const std::u16string& path, ListedFiles& listed) {
     const std::string bytes = textToNativeBytes(path);
     struct stat st {};
-    if (::stat(bytes.c_str(), &st) != 0) return std::nullopt;
+    // A user who listed a document expects to hear that it is not there.
+    if (::stat(bytes.c_str(), &st) != 0) return RunItem{path, false, std::u16string(kFileNotFound)};
     if (!S_ISREG(st.st_mode)) return RunItem{path, false, std::u16string(kNotARegularFile)};
     if (st.st_size == 0) return std::nullopt;
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(bytes.c_str(), nullptr), &std::free);
-    if (!resolved) return std::nullopt;  // gone meanwhile
+    if (!resolved) return RunItem{path, false, std::u16string(kFileNotFound)};  // gone meanwhile
     const auto [earlier, added] = listed.try_emplace(resolved.get(), path);
     if (!added)
         return RunItem{path, false,

@@ -227,9 +227,13 @@ TEST_F(CliTest, PathListRunAndRevisionProperty) {
     dir.write("paths.txt", path("docs/b.docx") + "\r\n" + path("docs/missing.docx") + "\r\n" + path("docs/a.docx"));
     const CliResult r = cli({"--list", path("list.csv"), "--files", path("paths.txt"), "--json", "--revision-property",
                              "Revision", "--revision-by", "1.0"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The missing document is listed as failed, so the run ends with status 1.
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_LT(r.out.find("b.docx"), r.out.find("a.docx"));
-    EXPECT_NE(r.out.find("\"totalFiles\": 2, \"processedCount\": 2, \"changedFileCount\": 2"), std::string::npos);
+    EXPECT_NE(r.out.find("\"totalFiles\": 3, \"processedCount\": 2, \"changedFileCount\": 2"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("missing.docx\", \"status\": \"failed\", \"error\": \"File not found\""), std::string::npos)
+        << r.out;
     EXPECT_NE(readPart(dir / "docs/a.docx", "docProps/custom.xml").find("<vt:lpwstr>4</vt:lpwstr>"), std::string::npos);
     EXPECT_NE(readPart(dir / "docs/b.docx", "docProps/custom.xml").find("<vt:lpwstr>2.5</vt:lpwstr>"),
               std::string::npos);

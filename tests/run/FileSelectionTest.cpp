@@ -160,7 +160,7 @@ TEST(PlanRun, FolderRunListsFilesBeforeSubfoldersAndOwnerFilesAsErrors) {
     EXPECT_EQ((*items)[2].path, dir.u16("sub/a.docx"));
 }
 
-TEST(PlanRun, ListRunTakesExistingNonEmptyFilesInListOrder) {
+TEST(PlanRun, ListRunTakesNonEmptyFilesInListOrderAndMissingOnesToReport) {
     TempFolder dir{TempFolder::ProgramFolder};
     dir.write("z.docx", "x");
     dir.write("empty.docx", "");
@@ -173,10 +173,13 @@ TEST(PlanRun, ListRunTakesExistingNonEmptyFilesInListOrder) {
     int32_t total = 0;
     auto items = planRun(project, total);
     ASSERT_TRUE(items.has_value());
-    EXPECT_EQ(total, 2);
-    ASSERT_EQ(items->size(), 2u);
+    // A missing document is handed on to be reported, unopened; an empty file is passed over.
+    EXPECT_EQ(total, 3);
+    ASSERT_EQ(items->size(), 3u);
     EXPECT_EQ((*items)[0].path, dir.u16("z.docx"));
-    EXPECT_EQ((*items)[1].path, dir.u16("a.docx"));
+    EXPECT_EQ((*items)[1].path, dir.u16("missing.docx"));
+    EXPECT_EQ((*items)[1].refusal, u"File not found");
+    EXPECT_EQ((*items)[2].path, dir.u16("a.docx"));
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST_F(RunTest, AStopWhileCountingEndsTheRunWithTheCountComplete) {
     EXPECT_EQ(readFile(a), aBytes);
 }
 
-TEST_F(RunTest, ListModeSkipsMissingAndEmptyFilesAndYieldsBetweenDocuments) {
+TEST_F(RunTest, ListModeReportsMissingFilesSkipsEmptyOnesAndYieldsBetweenDocuments) {
     doc("a.docx", {{"apple"}});
     doc("b.docx", {{"apple apple"}});
     dir.write("docs/empty.docx", "");
@@ -208,11 +208,15 @@ TEST_F(RunTest, ListModeSkipsMissingAndEmptyFilesAndYieldsBetweenDocuments) {
     int yields = 0;
     connector.setYield([&] { ++yields; });
     run();
-    EXPECT_EQ(connector.totalFiles, 2);
-    ASSERT_EQ(recorder.reports.size(), 4u);
+    // The missing document is named among the failures; the empty file is passed over.
+    EXPECT_EQ(connector.totalFiles, 3);
+    ASSERT_EQ(recorder.reports.size(), 5u);
     EXPECT_EQ(recorder.reports[0].path, docPath("b.docx"));
     EXPECT_EQ(countsOf(recorder.reports[0], 0).BodyCount, 2);
-    EXPECT_EQ(recorder.reports[2].path, docPath("a.docx"));
+    EXPECT_EQ(recorder.reports[2].path, docPath("missing.docx"));
+    EXPECT_TRUE(recorder.reports[2].failed);
+    EXPECT_EQ(recorder.reports[2].reason, u"File not found");
+    EXPECT_EQ(recorder.reports[3].path, docPath("a.docx"));
     EXPECT_GE(yields, 2);
     EXPECT_TRUE(messages.numbers().empty());
 }
@@ -235,9 +239,10 @@ TEST_F(RunTest, ListModeNamingOnlyMissingDocumentsSaysSo) {
     project().GetFileNameFromTextFile = dir.u16("missing.txt");
     run();
     EXPECT_FALSE(connector.noFiles());
-    EXPECT_EQ(connector.totalFiles, 0);
-    EXPECT_TRUE(recorder.reports.empty());
-    EXPECT_EQ(messages.numbers(), std::vector<int>{1024});
+    EXPECT_EQ(connector.totalFiles, 1);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_TRUE(recorder.reports[0].failed);
+    EXPECT_EQ(recorder.reports[0].reason, u"File not found");
 }
 
 TEST_F(RunTest, OwnerFilesAreErrorsAndTheirDocumentsReadOnly) {
