@@ -19,6 +19,7 @@
 #include "run/RunFlags.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
+#include "support/OfficeProcesses.h"
 #include "support/RecordingMessages.h"
 #include "support/ReportRecorder.h"
 #include "support/RunStateGuard.h"
@@ -265,12 +266,8 @@ TEST_F(LegacyRunTest, DocumentsThatAWindowedOfficeAbortsOnAreConverted) {
 std::set<pid_t> ourOffices() {
     std::set<pid_t> found;
     const std::string self = std::to_string(::getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string command;
-        if (!std::getline(comm, command) || command != "soffice.bin") continue;
+    for (const auto& process : testing::officeProcessFolders()) {
+        const std::string name = process.filename().string();
         // Up the parents: office, its launcher, the helper, this program.
         std::string pid = name;
         for (int up = 0; up < 4 && pid != "0" && pid != self; ++up) {

@@ -14,6 +14,7 @@
 
 #include "office/OfficeConverter.h"
 #include "support/DocxContent.h"
+#include "support/OfficeProcesses.h"
 #include "support/TempFolder.h"
 
 namespace tarnwick::office {
@@ -46,13 +47,9 @@ bool endsSoon(pid_t pid) {
 std::vector<pid_t> officesOf(OfficeConverter& converter) {
     const std::string folder = converter.makeWorkFolder().parent_path().string();
     std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string command;
-        if (!std::getline(comm, command) || command != "soffice.bin") continue;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+    for (const auto& process : testing::officeProcessFolders()) {
+        const std::string name = process.filename().string();
+        std::ifstream cmdline(process / "cmdline", std::ios::binary);
         const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
         if (arguments.find(folder) != std::string::npos && alive(std::stoi(name))) found.push_back(std::stoi(name));
     }
