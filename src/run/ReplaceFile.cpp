@@ -26,6 +26,9 @@ namespace tarnwick {
 
 namespace {
 
+constexpr std::u16string_view kNeedsAPassword =
+    u"The document needs a password to open, and none was given (give its open password)";
+
 RoutineLog replaceFileLog() {
     return RoutineLog("ReplaceFile", Origin::ClassModule, "WordConnector", true);
 }
@@ -216,6 +219,12 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         mFileFailed = true;
         mFailureReason = text::fromUtf8(e.what());
         if (mFailureReason.empty()) mFailureReason = u"The document could not be processed";
+        // Only the site's fallback password was tried: "incorrect" would
+        // blame a password the user never gave.
+        const auto* engine = dynamic_cast<const word::EngineError*>(&e);
+        if (engine && engine->number() == word::kErrBadPassword && project.PasswordForOpen.empty() &&
+            project.PasswordForUnprotect.empty())
+            mFailureReason = kNeedsAPassword;
         AddChangedFilePath(vFilePath, processedCount, vEntries);
         log.fail(e);
     }

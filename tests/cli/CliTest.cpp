@@ -256,6 +256,13 @@ TEST_F(CliTest, PasswordsComeFromTheEnvironment) {
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_NE(without.out.find("\"status\": \"failed\""), std::string::npos) << without.out;
     EXPECT_EQ(readFile(dir / "docs/secret.docx"), before);
+    // No password given: the reason says one is needed, not that a password was wrong.
+    EXPECT_NE(without.out.find("needs a password to open, and none was given"), std::string::npos) << without.out;
+    const CliResult wrong =
+        cli({"--list", path("list.csv"), "--folder", path("docs"), "--json", "--open-password-env", "TARNWICK_TEST_PW"},
+            {{"TARNWICK_TEST_PW", "guess"}});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.out.find("The password is incorrect"), std::string::npos) << wrong.out;
 
     // The run sees the environment it is handed, never the process's own.
     ::setenv("TARNWICK_TEST_PW", "s3cret", 1);

@@ -224,7 +224,8 @@ TEST_F(LegacyRunTest, BadDocumentsFailAloneAndTheRestAreProcessed) {
         {"b-graph.dot", u"The file is a plain text document named .dot"},
         {"b-package.doc", u"The file is a Word (.docx) document named .doc"},
         {"c-cut.odt", u"LibreOffice could not open the document"},
-        {"d-locked.doc", u"The password is incorrect"},
+        // No password was given: the reason says one is needed.
+        {"d-locked.doc", u"The document needs a password to open, and none was given"},
     };
     std::map<std::string, FileState> before;
     for (const auto& [name, reason] : bad) before[name] = FileState::of(dir / "docs" / name);
