@@ -11,6 +11,9 @@ Icon GuiMessages::iconOf(int number, Buttons buttons) {
         case 1008:
             return Icon::Information;
         case 1010:
+        case 1011:  // what a run needs before it can start
+        case 1012:
+        case 1014:
         case 1023:
             return Icon::Warning;
         case 1026:

@@ -198,6 +198,8 @@ TEST_F(RunTest, ChecksStopARunBeforeItStarts) {
         runBy("cmdStartReplacing");
 
         EXPECT_EQ(dialogs.numbers(), std::vector<int>{c.message});
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().icon, Icon::Warning);
         EXPECT_TRUE(startButtonsEnabled());
         EXPECT_EQ(child<QTabWidget>(*window, "SSTab1")->currentIndex(), c.tab);
     }
