@@ -346,33 +346,46 @@ std::string Document::serialise() {
     return bytes;
 }
 
-bool Document::Saved() {
-    ensureOpen();
-    if (mFormat == DocumentFormat::PlainText) {
-        const std::string bytes = mPlainText->write(*mMain->detachedTree());
-        std::error_code ec;
-        if (std::filesystem::file_size(mPath, ec) != bytes.size() || ec) return false;
-        std::ifstream in(mPath, std::ios::binary);
-        const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return onDisk == bytes;
-    }
+namespace {
+
+// Whether the file holds these bytes already (a size check first: most
+// changed texts change their length).
+bool fileHolds(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) != bytes.size() || ec) return false;
+    std::ifstream in(path, std::ios::binary);
+    const std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return onDisk == bytes;
+}
+
+}  // namespace
+
+bool Document::packageUnchanged() {
     for (auto& s : mSections) s->applyPending();
     for (const std::string& name : mPackage->partNames())
         if (const Part* part = mPackage->part(name); part && part->changed()) return false;
     return true;
 }
 
+bool Document::Saved() {
+    ensureOpen();
+    if (mFormat == DocumentFormat::PlainText) return fileHolds(mPath, mPlainText->write(*mMain->detachedTree()));
+    return packageUnchanged();
+}
+
 void Document::Save(DeferredFolderSync* folderSync) {
     ensureOpen();
     if (mReadOnly)
         throw EngineError(kErrReadOnly, "The document " + displayName(mPath) + " is read-only and cannot be saved.");
-    if (Saved()) return;
+    // A package tells from its parts; a plain text from its bytes, made once.
+    if (mFormat == DocumentFormat::Package && packageUnchanged()) return;
     std::string bytes;
     try {
         bytes = serialise();
     } catch (const EngineError& e) {
         throw EngineError(kErrSaveFailed, std::string("The document could not be saved: ") + e.what());
     }
+    if (mFormat == DocumentFormat::PlainText && fileHolds(mPath, bytes)) return;
     if (auto ec = replaceFileAtomically(mPath, bytes, folderSync))
         throw EngineError(kErrSaveFailed, "The document could not be saved: " + ec.message() + ".");
 }

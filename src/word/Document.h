@@ -124,6 +124,8 @@ public:
 
     // Bytes of the document as it would be saved (tests and tools).
     std::string serialise();
+    // No part marked for writing (pending section settings applied first).
+    bool packageUnchanged();
 
 private:
     void openPackage(std::string bytes, std::u16string_view passwordDocument,
