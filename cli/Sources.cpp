@@ -9,7 +9,8 @@
 namespace tarnwick::cli {
 
 bool importListFile(const std::string& path, Entries& rows, Messages& messages, std::string& error) {
-    switch (ImportList(std::filesystem::path(path), rows, false, messages)) {
+    std::string why;
+    switch (ImportList(std::filesystem::path(path), rows, false, messages, nullptr, &why)) {
         case ImportOutcome::Imported:
             return true;
         case ImportOutcome::BadExtension:
@@ -22,7 +23,7 @@ bool importListFile(const std::string& path, Entries& rows, Messages& messages, 
         case ImportOutcome::Failed:
             break;
     }
-    error = "the list file could not be read: " + path;
+    error = "the list file could not be read: " + path + (why.empty() ? "" : " (" + why + ")");
     return false;
 }
 

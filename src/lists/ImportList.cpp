@@ -151,9 +151,9 @@ bool checkValue(const workbook::Sheet& sheet, std::unique_ptr<Entry>& vEntry, ui
 }
 
 ImportOutcome ImportList(const std::filesystem::path& FileName, Entries& vEntries, bool vIsGrid, Messages& messages,
-                         ImportGrid* grid) {
+                         ImportGrid* grid, std::string* why) {
     return importList(
-        FileName, [&]() -> Entries& { return vEntries; }, vIsGrid, messages, grid, nullptr);
+        FileName, [&]() -> Entries& { return vEntries; }, vIsGrid, messages, grid, why);
 }
 
 ImportOutcome ImportListAsMainList(const std::filesystem::path& FileName, Application& app, Messages& messages,

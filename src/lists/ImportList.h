@@ -49,9 +49,10 @@ struct ImportGrid {
 
 // vEntries: the list the entries are added to, once the table has been read
 // whole (in grid mode the main list). grid may be null in grid mode; the keys
-// then count from 1 all the same.
+// then count from 1 all the same. On Failed, *why (when given) holds the
+// reason that was logged, for the caller to show.
 ImportOutcome ImportList(const std::filesystem::path& FileName, Entries& vEntries, bool vIsGrid, Messages& messages,
-                         ImportGrid* grid = nullptr);
+                         ImportGrid* grid = nullptr, std::string* why = nullptr);
 
 // The menu command's import: grid mode into app.Items(), which is replaced by
 // a new list only when the file has been read whole. On Failed, *why (when

@@ -62,6 +62,7 @@ TEST_P(CliStartFailureTest, ExitsTwoWithAMessageAndTouchesNothing) {
     dir.write("not-a-folder.txt", "x");
     dir.write("narrow.csv", "Find What,Replace With\r\napple,pear\r\n");
     dir.write("list.pdf", "x");
+    dir.write("garbage.xlsx", "not a workbook");
     // Path lists that name no document, or cannot be lists of paths at all.
     dir.write("nul-paths.txt", (dir / "docs/a.docx").string() + "\n" + std::string(100, '\0') + "\n");
     dir.write("long-paths.txt", (dir / "docs/a.docx").string() + "\r\n" + std::string(5000, 'x') + ".docx\r\n");
@@ -86,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{{"--list", "@/nolist.csv", "--folder", "@/docs"}, "list file not found"},
         StartFailure{{"--list", "@/narrow.csv", "--folder", "@/docs"}, "not a search/replace list"},
         StartFailure{{"--list", "@/list.pdf", "--folder", "@/docs"}, ".xls, .xlsx, .csv or .tab"},
+        // The reason comes with the failure, not only in the error log.
+        StartFailure{{"--list", "@/garbage.xlsx", "--folder", "@/docs"}, "could not be read: "},
+        StartFailure{{"--list", "@/garbage.xlsx", "--folder", "@/docs"}, "not a readable Excel workbook"},
         StartFailure{{"--list", "@/list.csv"}, "no documents"},
         StartFailure{{"--list", "@/list.csv", "--files", "@/paths.txt"}, "file of document paths not found"},
         StartFailure{{"--list", "@/list.csv", "--files", "@/nul-paths.txt"}, "line 2 holds a NUL byte"},
