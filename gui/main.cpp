@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/Application.h"
+#include "gui/AppLanguage.h"
 #include "gui/GuiText.h"
 #include "gui/UserDialogs.h"
 #include "gui/desktop/FileAssociation.h"
@@ -34,7 +35,6 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
-    QApplication::setApplicationDisplayName(QStringLiteral("Marrowfin for Word"));
 
     // The first argument names the project: the desktop passes a path with
     // blanks as one argument.
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
 
     SettingsStore settings;
     gLanguageFile = fsPath(settings.languageFile());
+    applyLanguage();
     QtDialogs dialogs;
     if (const QStringList missing = missingPieces(); !missing.isEmpty())
         dialogs.plainText(nullptr, missingPiecesText(missing), Icon::Critical);

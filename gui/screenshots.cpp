@@ -19,6 +19,7 @@
 
 #include "app/Application.h"
 #include "base/Paths.h"
+#include "gui/AppLanguage.h"
 #include "gui/GuiText.h"
 #include "gui/UserDialogs.h"
 #include "gui/desktop/SettingsStore.h"
@@ -120,7 +121,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", scratch.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Marrowfin for Word"));
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
 
@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     std::filesystem::copy(shipped / "help", folder / "help", std::filesystem::copy_options::recursive);
     setProgramFolder(folder);
     gLanguageFile = argc > 2 ? argv[2] : "English.lng";
+    applyLanguage();
     writeExampleDocuments(folder / "letters");
 
     SettingsStore settings(scratch.filePath(QStringLiteral("settings.ini")));

@@ -2,12 +2,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/Application.h"
+#include "gui/AccessibleTexts.h"
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
 #include "localisation/LanguageFile.h"
@@ -52,6 +54,8 @@ frmChangeLanguage::frmChangeLanguage(SettingsStore& settings, QWidget* parent)
 }
 
 void frmChangeLanguage::LoadLng() {
+    setWindowTitle(qs(ReadLngValue(u"frmChangeLanguage", u"frmChangeLanguage.caption")));
+    mCboLanguage->setToolTip(qs(ReadLngValue(u"global msg", u"cboLanguage.Hint")));
     for (const char* name : {"cmdOK", "cmdCancel", "lblLanguage"}) {
         QWidget* control = findChild<QWidget*>(QLatin1String(name));
         const QString key = QLatin1String(name);
@@ -60,6 +64,12 @@ void frmChangeLanguage::LoadLng() {
         if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
         if (control) control->setToolTip(qs(ReadLngValue(u"global msg", u16(key + QStringLiteral(".Hint")))));
     }
+    applyAccessibleTexts(*this, u"frmChangeLanguage");
+}
+
+void frmChangeLanguage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) LoadLng();
+    QDialog::changeEvent(event);
 }
 
 void frmChangeLanguage::LoadLanguageFiles() {

@@ -21,6 +21,9 @@ public:
 signals:
     void LanguageChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     SettingsStore& mSettings;
     QComboBox* mCboLanguage;

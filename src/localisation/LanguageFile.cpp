@@ -108,7 +108,21 @@ std::u16string readProfileString(const std::filesystem::path& file, std::u16stri
     return {};
 }
 
+namespace {
+
+LanguageKeyListener& keyListener() {
+    static LanguageKeyListener listener;
+    return listener;
+}
+
+}  // namespace
+
+void listenToLanguageKeys(LanguageKeyListener listener) {
+    keyListener() = std::move(listener);
+}
+
 std::u16string ReadLngValue(std::u16string_view section, std::u16string_view key) {
+    if (const auto& listener = keyListener()) listener(section, key);
     return readProfileString(languageFilePath(), section, key);
 }
 

@@ -4,6 +4,7 @@
 // around an unquoted value dropped, quotes around a quoted value dropped,
 // at most 4095 characters). UTF-8, or Windows-1252 when not valid UTF-8.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ std::u16string readProfileString(const std::filesystem::path& file, std::u16stri
 // every call (nothing is cached), empty when missing.
 std::u16string ReadLngValue(std::u16string_view section, std::u16string_view key);
 std::u16string ReadLngValue(std::string_view section, std::string_view key);
+
+// Hears every section and key asked of the language file, so a check can
+// prove that the shipped files hold each text the program asks for. Set it
+// while nothing reads (the reads take it unguarded); empty: nobody listens.
+using LanguageKeyListener = std::function<void(std::u16string_view section, std::u16string_view key)>;
+void listenToLanguageKeys(LanguageKeyListener listener);
 
 // A numbered message: section "global msg" (1019: "global str"), key the
 // number in four digits.

@@ -63,9 +63,9 @@ TEST_F(LanguageTest, SwitchWithoutAProjectFileRenamesTheUntitledProject) {
     w->mnuChangeLanguage_Click();
     EXPECT_EQ(settings.value(QStringLiteral("INIFILE"), QStringLiteral("PATH")), QStringLiteral("German.lng"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Unbenannt - Marrowfin für Word"));
-    EXPECT_EQ(child<QPushButton>(*w, "cmdAdd")->text(), QStringLiteral("&Hinzufügen"));
+    EXPECT_EQ(child<QPushButton>(*w, "cmdAdd")->text(), QStringLiteral("Hin&zufügen"));
     EXPECT_EQ(child<QTabWidget>(*w, "SSTab1")->tabText(0), QStringLiteral("Ersetzungen"));
-    EXPECT_EQ(child<QTabWidget>(*w, "SSTab1")->tabText(2), QStringLiteral("Option"));
+    EXPECT_EQ(child<QTabWidget>(*w, "SSTab1")->tabText(2), QStringLiteral("Optionen"));
     EXPECT_EQ(child<QCheckBox>(*w, "chkIgnoreOwnerFiles")->text(),
               QStringLiteral("Veraltete Besitzerdateien übergehen"));
     EXPECT_EQ(child<QSpinBox>(*w, "txtDocumentsAtATime")->text(), QStringLiteral("Alle Kerne"));

@@ -1,13 +1,15 @@
 #include "gui/help/frmHelp.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QEvent>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "gui/AccessibleTexts.h"
+#include "gui/AppLanguage.h"
 #include "gui/GuiText.h"
 #include "gui/Named.h"
 #include "localisation/LanguageFile.h"
@@ -69,8 +71,18 @@ frmHelp::frmHelp(UserDialogs& dialogs, const QString& contents, QWidget* parent)
 }
 
 void frmHelp::LoadLng() {
-    for (QAction* a : mBar->actions())
-        a->setText(qs(ReadLngValue(u"frmHelp", u16(a->objectName() + QStringLiteral(".caption")))));
+    for (QAction* a : mBar->actions()) {
+        const QString name = a->objectName();
+        a->setText(qs(ReadLngValue(u"frmHelp", u16(name + QStringLiteral(".caption")))));
+        a->setToolTip(qs(ReadLngValue(u"frmHelp", u16(name + QStringLiteral(".Hint")))));
+    }
+    applyAccessibleTexts(*this, u"frmHelp");
+    showTitle();
+}
+
+void frmHelp::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) LoadLng();
+    QWidget::changeEvent(event);
 }
 
 void frmHelp::home() {
@@ -92,9 +104,13 @@ void frmHelp::follow(const QUrl& link) {
 }
 
 void frmHelp::showTitle() {
-    const QString title = mBrowser->documentTitle();
-    const QString product = QApplication::applicationDisplayName();
-    setWindowTitle(title.isEmpty() ? product : title + QStringLiteral(" - ") + product);
+    // The pages name the product after their own title already, in the
+    // manual's language; the window names it in the program's.
+    QString title = mBrowser->documentTitle();
+    const qsizetype product = title.lastIndexOf(QStringLiteral(" - "));
+    if (product >= 0) title.truncate(product);
+    const QString name = productName();
+    setWindowTitle(title.isEmpty() ? name : title + QStringLiteral(" - ") + name);
 }
 
 }  // namespace tarnwick::gui

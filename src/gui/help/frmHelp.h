@@ -27,6 +27,9 @@ public:
     // The page shown, with its #anchor when one was followed.
     QUrl page() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void follow(const QUrl& link);
     void showTitle();

@@ -17,6 +17,7 @@
 #include "gui/GuiText.h"
 #include "gui/Named.h"
 #include "gui/Trap.h"
+#include "gui/mainwindow/MainTexts.h"
 #include "gui/mainwindow/Twips.h"
 #include "run/FileSelection.h"
 
@@ -111,7 +112,7 @@ void FileTab::optFileProcess_Click(int index) {
 void FileTab::cmdBrowse2_Click() {
     trap("cmdBrowse2_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
-        const QString chosen = mDialogs.folder(this, tr("Browse For Folder"));
+        const QString chosen = mDialogs.folder(this, mainText(u"dlgStartFolder.caption"));
         if (chosen.isEmpty()) return;
         log.step(20);
         QString folder = QDir::cleanPath(chosen);
@@ -123,7 +124,8 @@ void FileTab::cmdBrowse2_Click() {
 void FileTab::cmdBrowse3_Click() {
     trap("cmdBrowse3_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
-        const QString chosen = mDialogs.openFileName(this, QString(), QStringLiteral("Text Files (*.txt)"));
+        const QString chosen =
+            mDialogs.openFileName(this, mainText(u"dlgFileList.caption"), fileFilter(u"filterText", "*.txt"));
         if (chosen.isEmpty()) return;
         log.step(20);
         if (!CheckFileExt(u16(chosen), u"txt")) {

@@ -20,6 +20,7 @@
 #include "gui/Named.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/GridColumns.h"
+#include "gui/mainwindow/MainTexts.h"
 #include "gui/mainwindow/Twips.h"
 #include "run/FileSelection.h"
 
@@ -204,9 +205,10 @@ void ReplacementTab::showFrom(const clsProjectWord& project) {
 void ReplacementTab::btnFileName_Click() {
     trap("btnFileName_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
-        const QString chosen = mDialogs.openFileName(
-            this, tr("Select File"),
-            QStringLiteral("Excel Files (*.xls *.xlsx);;CSV Files (*.csv);;Tab Delimited Files (*.tab)"));
+        const QString chosen = mDialogs.openFileName(this, mainText(u"dlgListFile.caption"),
+                                                     fileFilter(u"filterExcel", "*.xls *.xlsx") + QStringLiteral(";;") +
+                                                         fileFilter(u"filterCsv", "*.csv") + QStringLiteral(";;") +
+                                                         fileFilter(u"filterTab", "*.tab"));
         if (chosen.isEmpty()) return;
         log.step(20);
         if (!CheckFileExt(u16(chosen), u"xls;xlsx;csv;tab")) {

@@ -112,6 +112,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A language switch (or Qt's translations changing) shows the new texts.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMenus();

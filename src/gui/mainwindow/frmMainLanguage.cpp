@@ -2,12 +2,15 @@
 // dialog that changes it.
 #include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "gui/AccessibleTexts.h"
+#include "gui/AppLanguage.h"
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
 #include "gui/frmChangeLanguage.h"
@@ -39,17 +42,18 @@ constexpr const char* kCaptioned[] = {
     // labels
     "lblISOVersion", "lblRevisionBy", "lblRevison", "lblPasswordProtect", "lblPasswordOpen", "lblMSwordVerions",
     "lblSpreadsheettypes", "lblStartfolder", "lblSearchType", "lblSearchLocation", "lblDivide", "lblDocumentsAtATime",
-    "lblRevisionAuthor",
+    "lblRevisionAuthor", "lblFileType",
     // check boxes
     "chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkForceToSaveChanges", "chkIncludesubfolders",
     "chkMatchCase", "chkWholeWord", "chkFieldCodes", "chkFirstOnly", "chkIgnoreOwnerFiles",
     // spin boxes: the caption is the text shown for their lowest value
     "txtDocumentsAtATime"};
 
-constexpr const char* kHintOnly[] = {"txtRevisonProperty",   "txtRevisionAuthor", "txtPasswordOpen",
-                                     "txtPasswordunprotext", "txtStartFolder",    "txtGetFileName",
-                                     "txtLoadsearch",        "cboversion",        "cboWordVersions",
-                                     "cboFileTypes",         "CboSearchType"};
+constexpr const char* kHintOnly[] = {
+    "txtRevisonProperty", "txtRevisionAuthor", "txtPasswordOpen", "txtPasswordunprotext",
+    "txtStartFolder",     "txtGetFileName",    "txtLoadsearch",   "cboversion",
+    "cboWordVersions",    "cboFileTypes",      "CboSearchType",   "vsflex",
+    "cboLookIn"};
 
 constexpr const char* kOptionArrays[] = {"optLoad(0)", "optLoad(1)", "optFileProcess(0)", "optFileProcess(1)"};
 
@@ -64,8 +68,12 @@ void setCaption(QWidget* control, const QString& text) {
         button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
-    else if (auto* spin = qobject_cast<QSpinBox*>(control))
+    else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         spin->setSpecialValueText(text);
+        // The box forgets its size for the old text but does not tell its
+        // layout, which would keep it as narrow as before ("Alle Kerne" cut).
+        spin->updateGeometry();
+    }
 }
 
 }  // namespace
@@ -95,28 +103,45 @@ void frmMain::LoadLng() {
         option->setText(caption(QLatin1String(name) + QStringLiteral(".caption")));
         option->setToolTip(hint(QLatin1String(name) + QStringLiteral(".Hint")));
     }
+    // The toolbar's name shows in the window's context menu, its buttons'
+    // names where a screen reader or a narrow window shows them.
+    mToolbar->setWindowTitle(caption(QStringLiteral("tblTarnwick.caption")));
     const char* toolbarButtons[] = {"tblTarnwickOpen", "tblTarnwickSave", "tblTarnwickHelp"};
     for (int i = 0; i < 3; ++i)
-        if (auto* button = mToolbar->findChild<QAction*>(QLatin1String(toolbarButtons[i])))
+        if (auto* button = mToolbar->findChild<QAction*>(QLatin1String(toolbarButtons[i]))) {
+            button->setText(caption(QStringLiteral("tblTarnwick%1.caption").arg(i + 1)));
             button->setToolTip(hint(QStringLiteral("tblTarnwick%1.Hint").arg(i + 1)));
+        }
     for (const char* name : kMenuItems)
         for (auto* item : findChildren<QAction*>(QLatin1String(name)))
             item->setText(caption(QLatin1String(name) + QStringLiteral(".caption")));
-    for (int tab = 0; tab < 2; ++tab) mTabs->setTabText(tab, caption(QStringLiteral("SSTab1.TabCaption(%1)").arg(tab)));
+    // The recent files keep their paths; the item of an empty list says so in the language.
+    GetMRUFileList();
+    for (int tab = 0; tab < mTabs->count(); ++tab)
+        mTabs->setTabText(tab, caption(QStringLiteral("SSTab1.TabCaption(%1)").arg(tab)));
     QStringList headings;
     for (int column = 0; column < EntriesModel::kColumnCount; ++column)
         headings << caption(QStringLiteral("vsflex.TextMatrix(0,%1)").arg(column));
     mReplacement->model().setHeaders(headings);
     if (mHelp) mHelp->LoadLng();
+    applyAccessibleTexts(*this, u"frmMain");
+    // A hint shown in the old language would stay until the mouse moves on.
+    mHintPanel->clear();
 
     SetCaption();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) LoadLng();
+    QMainWindow::changeEvent(event);
 }
 
 void frmMain::mnuChangeLanguage_Click() {
     trap("mnuChangeLanguage_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
         frmChangeLanguage dialog(mSettings, this);
-        connect(&dialog, &frmChangeLanguage::LanguageChanged, this, &frmMain::LoadLng);
+        // Every open window takes the new language, and Qt's own texts with it.
+        connect(&dialog, &frmChangeLanguage::LanguageChanged, this, &applyLanguage);
         log.step(20);
         mDialogs.exec(dialog);
     });

@@ -3,24 +3,25 @@
 
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
+#include "gui/mainwindow/MainTexts.h"
 #include "gui/mainwindow/ReplacementTab.h"
 #include "gui/mainwindow/frmMain.h"
 #include "lists/Exportlist.h"
 #include "lists/ImportList.h"
-#include "localisation/LanguageFile.h"
 
 namespace tarnwick::gui {
 namespace {
 
 constexpr const char* kWindow = "frmMain";
-const QString kListFilter =
-    QStringLiteral("Excel Files (*.xls);;Excel Workbooks (*.xlsx);;CSV Files (*.csv);;Tab Delimited Files (*.tab)");
+QString listFilter() {
+    return fileFilter(u"filterExcel", "*.xls") + QStringLiteral(";;") + fileFilter(u"filterExcelWorkbook", "*.xlsx") +
+           QStringLiteral(";;") + fileFilter(u"filterCsv", "*.csv") + QStringLiteral(";;") +
+           fileFilter(u"filterTab", "*.tab");
+}
 
 // Import offers every form in one choice first.
 QString importFilter() {
-    const QString all = qs(ReadLngValue(u"frmMain", u"mnuImportList.Filter"));
-    return (all.isEmpty() ? QStringLiteral("All list files") : all) + QStringLiteral(" (*.xls *.xlsx *.csv *.tab);;") +
-           kListFilter;
+    return fileFilter(u"mnuImportList.Filter", "*.xls *.xlsx *.csv *.tab") + QStringLiteral(";;") + listFilter();
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ void frmMain::mnuImportList_Click() {
     trap("mnuImportList_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
         if (askToSaveChanges() == SetAside::Stay) return;
-        const QString chosen = mDialogs.openFileName(this, tr("Select File To Import"), importFilter());
+        const QString chosen = mDialogs.openFileName(this, mainText(u"dlgImportList.caption"), importFilter());
         if (chosen.isEmpty()) return;
         log.step(20);
         ReplacementTab& tab = *mReplacement;
@@ -50,7 +51,7 @@ void frmMain::mnuImportList_Click() {
 void frmMain::mnuExportList_Click() {
     trap("mnuExportList_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
-        const QString chosen = mDialogs.saveFileName(this, tr("Select File To Export"), kListFilter);
+        const QString chosen = mDialogs.saveFileName(this, mainText(u"dlgExportList.caption"), listFilter());
         if (chosen.isEmpty()) return;
         log.step(20);
         Exportlist(fsPath(chosen), mApp.Items(), mMessages);

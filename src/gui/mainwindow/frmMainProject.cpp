@@ -8,6 +8,7 @@
 #include "gui/GuiText.h"
 #include "gui/Trap.h"
 #include "gui/mainwindow/FileTab.h"
+#include "gui/mainwindow/MainTexts.h"
 #include "gui/mainwindow/OptionTab.h"
 #include "gui/mainwindow/ReplacementTab.h"
 #include "gui/mainwindow/frmMain.h"
@@ -17,7 +18,9 @@ namespace tarnwick::gui {
 namespace {
 
 constexpr const char* kWindow = "frmMain";
-const QString kProjectFilter = QStringLiteral("Marrowfin-Word Setting File (*.mfs)");
+QString projectFilter() {
+    return fileFilter(u"filterProject", "*.mfs");
+}
 
 // The text after the last "." (the whole path when there is none).
 QString extensionOf(const QString& path) {
@@ -93,7 +96,7 @@ bool frmMain::Save(bool saveAs) {
         QString target = mProjectPath;
         if (saveAs || mProjectPath.isEmpty()) {
             QString chosen = mDialogs.saveFileName(
-                this, saveAs ? tr("Save As Marrowfin-Word File") : tr("Save Marrowfin-Word File"), kProjectFilter);
+                this, mainText(saveAs ? u"dlgSaveProjectAs.caption" : u"dlgSaveProject.caption"), projectFilter());
             if (chosen.isEmpty()) return;
             log.step(20);
             // Open takes only .mfs files: a bare name gets the extension, so
@@ -128,7 +131,7 @@ void frmMain::OpenProject(const QString& path) {
         log.step(10);
         if (askToSaveChanges() == SetAside::Stay) return;
         const QString chosen =
-            path.isEmpty() ? mDialogs.openFileName(this, tr("Open Marrowfin-Word File"), kProjectFilter) : path;
+            path.isEmpty() ? mDialogs.openFileName(this, mainText(u"dlgOpenProject.caption"), projectFilter()) : path;
         if (chosen.isEmpty()) return;
         log.step(20);
         if (extensionOf(chosen) != QLatin1String("mfs")) {
@@ -181,7 +184,7 @@ void frmMain::GetMRUFileList() {
         mRecentMenu->clear();
         const QStringList paths = mRecent.shown();
         if (paths.isEmpty()) {
-            mRecentMenu->addAction(QStringLiteral("(Empty)"))->setObjectName(QStringLiteral("mnuDefRF(0)"));
+            mRecentMenu->addAction(mainText(u"mnuDefRF.caption"))->setObjectName(QStringLiteral("mnuDefRF(0)"));
             return;
         }
         log.step(20);

@@ -6,8 +6,9 @@
 
 namespace tarnwick::gui {
 
-// Empty on success, else the failure's text ("File not found", "Path not
-// found", "No association for file extension", "Unknown error").
+// Empty on success, else the failure's text from the language file (in
+// English "File not found", "Path not found", "No association for file
+// extension", "Unknown error").
 QString OpenDoc(const QString& path);
 
 }  // namespace tarnwick::gui

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "gui/AccessibleTexts.h"
 #include "gui/GuiText.h"
 #include "gui/RunGlobals.h"
 #include "gui/Trap.h"
@@ -160,7 +162,32 @@ void frmProcessingDocuments::LoadLng() {
         mCopyLog->setText(text(u"cmdCopyLog.Caption"));
         mDocChanged->setText(text(u"lblDocChanged.Caption"));
         mWarning->setText(text(u"lblwarning.Caption"));
+        log.step(30);
+        setWindowTitle(text(u"frmProcessingDocuments.caption"));
+        mOK->setToolTip(text(u"cmdOK.Hint"));
+        mCopyLog->setToolTip(text(u"cmdCopyLog.Hint"));
+        applyAccessibleTexts(*this, u"frmProcessingDocuments");
     });
+}
+
+void frmProcessingDocuments::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        LoadLng();
+        switch (mProgressShown) {
+            case Progress::Connecting:
+                break;
+            case Progress::Document:
+                mDocChanged->setText(
+                    filled(u"lblDocChanged.Caption1", mCurrentName, {}, number(mCurrentFile), number(mTotalFiles)));
+                break;
+            case Progress::Final:
+                showFinalText(mTotalFiles);
+                break;
+        }
+        if (mTotalShown) showChangeTotal(mTotalSearchOnly);
+        if (mClosing) setCloseCaption();
+    }
+    QWidget::changeEvent(event);
 }
 
 QTreeWidgetItem* frmProcessingDocuments::addRoot(QTreeWidget* tree, const QString& key) {
@@ -215,11 +242,17 @@ void frmProcessingDocuments::addChildNode(const QString& vFileName, const Entrie
 }
 
 void frmProcessingDocuments::showChangeTotal(bool searchOnly) {
+    mTotalShown = true;
+    mTotalSearchOnly = searchOnly;
     mChangesMade->setText(
         filled(searchOnly ? u"lblChangesMade.Caption1" : u"lblChangesMade.Caption", {}, number(mChangeCount), {}, {}));
 }
 
 void frmProcessingDocuments::setProgress(int32_t vCurFileCount, int32_t totalFiles, const QString& vFileName) {
+    mProgressShown = Progress::Document;
+    mCurrentFile = vCurFileCount;
+    mTotalFiles = totalFiles;
+    mCurrentName = vFileName;
     mDocChanged->setText(filled(u"lblDocChanged.Caption1", vFileName, {}, number(vCurFileCount), number(totalFiles)));
     mBar->setMinimum(0);
     if (totalFiles > 0) mBar->setMaximum(totalFiles);
@@ -231,6 +264,8 @@ void frmProcessingDocuments::setProgress(int32_t vCurFileCount, int32_t totalFil
 }
 
 void frmProcessingDocuments::showFinalText(int32_t totalFiles) {
+    mProgressShown = Progress::Final;
+    mTotalFiles = totalFiles;
     mDocChanged->setText(filled(u"lblDocChanged.Caption2", {}, {}, number(ChangedFileCount), number(totalFiles)));
 }
 
@@ -243,6 +278,7 @@ void frmProcessingDocuments::showNothingToProcess(int32_t totalFiles) {
 }
 
 void frmProcessingDocuments::setCloseCaption() {
+    mClosing = true;
     mOK->setText(text(u"cmdOK.Caption2"));
 }
 

@@ -53,6 +53,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A language switch while the window is open: its texts anew, the run's
+    // progress, total and button state kept.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -72,6 +75,16 @@ private:
     QTreeWidget* mErrors = nullptr;
     // File nodes by key (the reported path), one table per tree.
     QHash<QTreeWidget*, QHash<QString, QTreeWidgetItem*>> mKeys;
+
+    // What the progress texts last showed, so a language switch can show it again.
+    enum class Progress { Connecting, Document, Final };
+    Progress mProgressShown = Progress::Connecting;
+    int32_t mCurrentFile = 0;
+    int32_t mTotalFiles = 0;
+    QString mCurrentName;
+    bool mTotalShown = false;
+    bool mTotalSearchOnly = false;
+    bool mClosing = false;
 };
 
 }  // namespace tarnwick::gui
