@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -425,21 +426,32 @@ TEST_F(LanguageCoverageTest, TheHelpWindowNamesTheProductOnce) {
     EXPECT_EQ(w.help->windowTitle(), QStringLiteral("Contents - Marrowfin for Word"));
 }
 
+// Qt's own texts: a message box's buttons, a text box's context menu, the
+// file dialog's labels.
+QStringList qtTexts() {
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto* lookIn = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    return {box.button(QMessageBox::Yes)->text(), menu->actions().value(0)->text().section(QLatin1Char('\t'), 0, 0),
+            lookIn ? lookIn->text() : QString()};
+}
+
 TEST_F(LanguageCoverageTest, QtsOwnTextsFollowTheLanguageWhenItsTranslationsAreInstalled) {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFile::exists(folder + QStringLiteral("/qtbase_de.qm")))
         GTEST_SKIP() << "Qt's German translations are not installed (Debian package qt6-translations-l10n)";
-    auto yesButton = [] {
-        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
-        return box.button(QMessageBox::Yes)->text();
-    };
-    ASSERT_EQ(yesButton(), QStringLiteral("&Yes"));
+    const QStringList english{QStringLiteral("&Yes"), QStringLiteral("&Undo"), QStringLiteral("Look in:")};
+    ASSERT_EQ(qtTexts(), english);
     gLanguageFile = "German.lng";
     applyLanguage();
-    EXPECT_EQ(yesButton(), QStringLiteral("&Ja"));
+    EXPECT_EQ(qtTexts(),
+              (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Rückgängig"), QStringLiteral("Suchen in:")}));
     gLanguageFile = "English.lng";
     applyLanguage();
-    EXPECT_EQ(yesButton(), QStringLiteral("&Yes"));
+    EXPECT_EQ(qtTexts(), english);
 }
 
 TEST_F(LanguageCoverageTest, WithoutQtsTranslationsTheProgramsTextsStillChange) {
@@ -449,8 +461,7 @@ TEST_F(LanguageCoverageTest, WithoutQtsTranslationsTheProgramsTextsStillChange) 
     gLanguageFile = "German.lng";
     applyLanguage();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Unbenannt - Marrowfin für Word"));
-    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+    EXPECT_EQ(qtTexts().value(0), QStringLiteral("&Yes"));
 }
 
 TEST_F(LanguageCoverageTest, TheLocaleComesFromTheFileOrItsName) {
