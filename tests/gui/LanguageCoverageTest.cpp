@@ -395,6 +395,11 @@ TEST_F(LanguageCoverageTest, ASwitchReachesEveryOpenWindowAndKeepsTheRunsState) 
 
     EXPECT_EQ(w.main->windowTitle(), QStringLiteral("Unbenannt - Marrowfin für Word"));
     EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Marrowfin für Word"));
+    // Qt adds the display name to a title that does not end with it: these
+    // name the product themselves, and once.
+    for (QWidget* window : {static_cast<QWidget*>(w.main.get()), static_cast<QWidget*>(w.help.get())})
+        EXPECT_TRUE(window->windowTitle().endsWith(QApplication::applicationDisplayName()))
+            << window->windowTitle().toStdString();
     EXPECT_EQ(child<QTabWidget>(*w.main, "SSTab1")->tabText(2), QStringLiteral("Optionen"));
     EXPECT_EQ(child<QToolBar>(*w.main, "tblTarnwick")->windowTitle(), QStringLiteral("Werkzeugleiste"));
 
