@@ -1,32 +1,36 @@
 #include "gui/results/OpenDoc.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "gui/Trap.h"
+#include "gui/desktop/DesktopOpener.h"
 
 namespace tarnwick::gui {
 
-QString OpenDoc(const QString& path) {
+void OpenDoc(const QString& path, bool folder, QObject* context, std::function<void(const QString&)> failed) {
     QString failure;
     const bool trapped = trap("OpenDoc", "modShell", [&](RoutineLog& log) {
         log.step(10);
         const QFileInfo file(path);
-        if (!file.exists()) {
-            failure = file.absoluteDir().exists() ? QStringLiteral("File not found") : QStringLiteral("Path not found");
+        const QDir parent = file.absoluteDir();
+        if (!parent.exists()) {
+            failure = QStringLiteral("Path not found");
+            return;
+        }
+        if (!folder && !file.exists()) {
+            failure = QStringLiteral("File not found");
             return;
         }
         log.step(20);
-        // The desktop's opener reports only success or failure; a file that
-        // exists and still cannot be handed on has no program for its type.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
-            failure =
-                file.isFile() ? QStringLiteral("No association for file extension") : QStringLiteral("Unknown error");
+        openWithDesktop(QUrl::fromLocalFile(folder ? parent.absolutePath() : file.absoluteFilePath()), context,
+                        [failed](bool opened, const QString& why) {
+                            if (!opened) failed(why);
+                        });
     });
     if (!trapped && failure.isEmpty()) failure = QStringLiteral("Unknown error");
-    return failure;
+    if (!failure.isEmpty()) failed(failure);
 }
 
 }  // namespace tarnwick::gui
