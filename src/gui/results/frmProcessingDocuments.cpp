@@ -196,12 +196,12 @@ void frmProcessingDocuments::buildControls() {
         panelLayout->addWidget(treeWidget);
         mTabs->addTab(panel, caption);
     }
-    // One filter for the three trees, where their tabs are chosen.
+    // One filter for the three trees, beside the buttons: the tab bar needs
+    // the whole width for its captions.
     mFilter = new QLineEdit;
     mFilter->setObjectName(QStringLiteral("txtFilter"));
     mFilter->setClearButtonEnabled(true);
-    mFilter->setMinimumWidth(twips(2400));
-    mTabs->setCornerWidget(mFilter, Qt::TopRightCorner);
+    mFilter->setMinimumWidth(twips(1800));
     connect(mFilter, &QLineEdit::textChanged, this, [this] {
         trap("txtFilter_Change", kWindow, [&](RoutineLog& log) {
             log.step(10);
@@ -246,6 +246,7 @@ void frmProcessingDocuments::buildControls() {
     commandLayout->addWidget(mCopyLog);
     commandLayout->addWidget(mSaveResults);
     commandLayout->addStretch();
+    commandLayout->addWidget(mFilter);
     layout->addWidget(command);
 
     connect(mOK, &QPushButton::clicked, this, &frmProcessingDocuments::cmdOK_Click);
