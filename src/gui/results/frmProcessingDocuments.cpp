@@ -196,12 +196,11 @@ void frmProcessingDocuments::buildControls() {
         panelLayout->addWidget(treeWidget);
         mTabs->addTab(panel, caption);
     }
-    // One filter for the three trees, beside the buttons: the tab bar needs
-    // the whole width for its captions.
+    // One filter for the three trees, under them: the tab bar needs the
+    // whole width for its captions and the button row for the buttons'.
     mFilter = new QLineEdit;
     mFilter->setObjectName(QStringLiteral("txtFilter"));
     mFilter->setClearButtonEnabled(true);
-    mFilter->setMinimumWidth(twips(1800));
     connect(mFilter, &QLineEdit::textChanged, this, [this] {
         trap("txtFilter_Change", kWindow, [&](RoutineLog& log) {
             log.step(10);
@@ -216,6 +215,7 @@ void frmProcessingDocuments::buildControls() {
     connect(mOpen, &QAction::triggered, this, [this] { openCurrent(false); });
     connect(mOpenFolder, &QAction::triggered, this, [this] { openCurrent(true); });
     layout->addWidget(mTabs, 1);
+    layout->addWidget(mFilter);
 
     mWarning = new QLabel(tr("Warning ! Don't double click on these file while Tarnwick is proocessing "));
     mWarning->setObjectName(QStringLiteral("lblwarning"));
@@ -242,11 +242,13 @@ void frmProcessingDocuments::buildControls() {
     mSaveResults = new QPushButton(tr("Save results..."));
     mSaveResults->setObjectName(QStringLiteral("cmdSaveResults"));
     mSaveResults->setEnabled(false);
-    commandLayout->addWidget(mOK);
-    commandLayout->addWidget(mCopyLog);
-    commandLayout->addWidget(mSaveResults);
+    // A button is never narrower than its caption in any language; the
+    // design's widths are the least they take.
+    for (QPushButton* button : {mOK, mCopyLog, mSaveResults}) {
+        button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+        commandLayout->addWidget(button);
+    }
     commandLayout->addStretch();
-    commandLayout->addWidget(mFilter);
     layout->addWidget(command);
 
     connect(mOK, &QPushButton::clicked, this, &frmProcessingDocuments::cmdOK_Click);
