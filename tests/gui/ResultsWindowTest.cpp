@@ -471,6 +471,20 @@ TEST_F(OpenerTest, AnAddressGoesToTheOpenerAndItsFailureComesBack) {
     EXPECT_TRUE(why && why->startsWith(QLatin1String(kDesktopOpener))) << why.value_or(QString()).toStdString();
 }
 
+// The web page goes to the desktop the same way; the opener's words about
+// why it failed reach the user with the message.
+TEST_F(WindowFixture, TheHomePagesOpenerFailureIsShownWithItsReason) {
+    dialogs.desktopOpens = false;
+    dialogs.desktopSays = QStringLiteral("No association for file extension");
+    auto window = openWindow();
+    window->findChild<QAction*>(QStringLiteral("mnuHomePage"))->trigger();
+    ASSERT_EQ(dialogs.openedUrls.size(), 1u);
+    EXPECT_EQ(dialogs.plainTexts, std::vector<QString>{QStringLiteral(
+                                      "No web browser could be started to show "
+                                      "https://marrowfin.example.org/.\nNo association for file extension")});
+    EXPECT_NE(readFile(errorLogPath()).find("No association for file extension"), std::string::npos);
+}
+
 // Save results writes the whole run; its JSON is the command line's report
 // of the same run, and the spreadsheet forms hold the same lines.
 class SaveResultsTest : public RunResultsTest {

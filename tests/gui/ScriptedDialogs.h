@@ -31,6 +31,7 @@ public:
     std::function<int(QDialog&)> onDialog;
     std::vector<QUrl> openedUrls;
     bool desktopOpens = true;  // how openUrl ends: false plays a desktop without a browser
+    QString desktopSays;       // the failure's words that come with desktopOpens false
 
     Answer message(QWidget*, int number, Icon icon, Buttons buttons,
                    const std::vector<std::u16string>& args = {}) override {
@@ -56,7 +57,7 @@ public:
     int exec(QDialog& dialog) override { return onDialog ? onDialog(dialog) : QDialog::Rejected; }
     void openUrl(const QUrl& url, QObject*, OpenerDone done) override {
         openedUrls.push_back(url);
-        if (done) done(desktopOpens, {});
+        if (done) done(desktopOpens, desktopOpens ? QString() : desktopSays);
     }
 
     std::vector<int> numbers() const {

@@ -250,10 +250,10 @@ void frmMain::endRun(const frmProcessingDocuments::RunEnd& end) {
         log.step(90);
         if (mRun && mRun->thread.joinable()) mRun->thread.join();
         mRun.reset();
+        lockForRun(false);
         gNoFiles = end.noFiles;
         log.step(100);
         if (mProcessing) mProcessing->endRun(end);
-        lockForRun(false);
         setStartButtonsEnabled(true);
         gSearchOnly = false;
     });
