@@ -1,6 +1,7 @@
 // Renders the windows into PNG files for the README and for review (the
-// processing window during and after a run over a scratch folder, and the
-// manual's window at its table of contents):
+// processing window during and after a run over a scratch folder, its
+// Progress tab after a run that finished, one with a failed document and one
+// that was stopped, and the manual's window at its table of contents):
 //   tarnwick-screenshots <folder> [language file, default English.lng]
 // The windows show a small example project; nothing of the user's settings
 // is read or written (a throw-away settings file and program folder).
@@ -94,12 +95,14 @@ bool saveRun(frmMain& window, const std::filesystem::path& documents, const QDir
     if (!processing || !window.isRunning()) return false;
     processing->resize(560, 520);
     auto* bar = processing->findChild<QProgressBar*>(QStringLiteral("pgbar1"));
-    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+    // Only for this run: it reads this function's locals.
+    const auto halfway = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
         if (during || value < bar->maximum() / 2) return;
         during = true;
         ok = save(*processing, out, "processing-during-run.png") && ok;
     });
     ended.exec();
+    QObject::disconnect(halfway);
     QApplication::processEvents();
     ok = save(*processing, out, "processing-after-run.png") && during && ok;
     // The trees of the ended run: its changed documents (expanded to their
@@ -111,6 +114,29 @@ bool saveRun(frmMain& window, const std::filesystem::path& documents, const QDir
     tabs->setCurrentIndex(3);
     QApplication::processEvents();
     return save(*processing, out, "processing-errors.png") && ok;
+}
+
+// The Progress tab at the end of a run over the folder: one that finished
+// (every document done), and one stopped once stopAfter documents were done.
+bool saveEnd(frmMain& window, const std::filesystem::path& documents, const QDir& out, const char* name,
+             int stopAfter = 0) {
+    window.findChild<QLineEdit*>(QStringLiteral("txtStartFolder"))->setText(qs(documents));
+    QEventLoop ended;
+    QObject::connect(&window, &frmMain::runEnded, &ended, &QEventLoop::quit);
+    window.cmdStartReplacing_Click();
+    frmProcessingDocuments* processing = window.processingWindow();
+    if (!processing || !window.isRunning()) return false;
+    QMetaObject::Connection stop;
+    if (stopAfter > 0) {
+        auto* bar = processing->findChild<QProgressBar*>(QStringLiteral("pgbar1"));
+        stop = QObject::connect(bar, &QProgressBar::valueChanged, processing, [processing, stopAfter](int value) {
+            if (value == stopAfter) processing->cmdOK_Click();
+        });
+    }
+    ended.exec();
+    QObject::disconnect(stop);
+    QApplication::processEvents();
+    return save(*processing, out, name);
 }
 
 }  // namespace
@@ -163,6 +189,17 @@ int main(int argc, char** argv) {
     ok = help && save(*help, out, "help-window.png") && ok;
     if (help) help->close();
     ok = saveRun(window, folder / "letters", out) && ok;
+    // How a run ended, as the Progress tab says it: finished with a failed
+    // document (the run above), finished, and stopped by the user.
+    window.processingWindow()->findChild<QTabWidget*>()->setCurrentIndex(0);
+    QApplication::processEvents();
+    ok = save(*window.processingWindow(), out, "processing-failed.png") && ok;
+    for (const char* name : {"notes", "archive"}) writeExampleDocuments(folder / name);
+    std::filesystem::remove(folder / "notes" / "invoice-2024.txt");
+    for (int i = 0; i < 400; ++i)
+        writeText(folder / "archive" / ("memo-" + std::to_string(1000 + i) + ".txt"), "Acme Ltd, 2024.\n");
+    ok = saveEnd(window, folder / "notes", out, "processing-finished.png") && ok;
+    ok = saveEnd(window, folder / "archive", out, "processing-stopped.png", 120) && ok;
     // Nothing of the example is kept.
     window.setIsModified(false);
     return ok ? 0 : 1;

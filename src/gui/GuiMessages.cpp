@@ -1,6 +1,7 @@
 #include "gui/GuiMessages.h"
 
 #include "gui/GuiText.h"
+#include "localisation/LanguageFile.h"
 
 namespace tarnwick::gui {
 
@@ -15,7 +16,9 @@ Icon GuiMessages::iconOf(int number, Buttons buttons) {
         case 1012:
         case 1014:
         case 1023:
+        case 1024:  // none of the listed documents was found
             return Icon::Warning;
+        case 1019:  // the engine cannot start
         case 1026:
         case 1027:
         case 1028:
@@ -25,6 +28,14 @@ Icon GuiMessages::iconOf(int number, Buttons buttons) {
             // The list file's table checks (1016, 1017) show a bare box.
             return Icon::None;
     }
+}
+
+QString GuiMessages::titleOf(int number) {
+    // The confirmation before a run is the one message with a title of its
+    // own; the language file may give its translation.
+    if (number != 1001) return {};
+    const QString title = qs(ReadLngValue(u"global msg", u"1001.Title"));
+    return title.isEmpty() ? QStringLiteral("Warning") : title;
 }
 
 Answer GuiMessages::message(int number, Buttons buttons, const std::vector<std::u16string>& args) {

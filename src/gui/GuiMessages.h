@@ -16,6 +16,8 @@ public:
     void notice(const std::u16string& text) override;
 
     static Icon iconOf(int number, Buttons buttons);
+    // The title of the box that shows the message; empty for the program's own.
+    static QString titleOf(int number);
 
 private:
     UserDialogs& mDialogs;

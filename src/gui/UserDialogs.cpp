@@ -1,12 +1,12 @@
 #include "gui/UserDialogs.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
 
+#include "gui/GuiMessages.h"
 #include "gui/GuiText.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/Placeholders.h"
@@ -76,7 +76,9 @@ QString messageWithArgs(int number, const std::vector<std::u16string>& args) {
 
 Answer QtDialogs::message(QWidget* parent, int number, Icon icon, Buttons buttons,
                           const std::vector<std::u16string>& args) {
-    QMessageBox box(boxIcon(icon), boxTitle(), messageWithArgs(number, args), boxButtons(buttons), parent);
+    const QString title = GuiMessages::titleOf(number);
+    QMessageBox box(boxIcon(icon), title.isEmpty() ? boxTitle() : title, messageWithArgs(number, args),
+                    boxButtons(buttons), parent);
     return answerOf(box.exec(), buttons);
 }
 
@@ -103,8 +105,8 @@ int QtDialogs::exec(QDialog& dialog) {
     return dialog.exec();
 }
 
-bool QtDialogs::openUrl(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+void QtDialogs::openUrl(const QUrl& url, QObject* context, OpenerDone done) {
+    openWithDesktop(url, context, std::move(done));
 }
 
 }  // namespace tarnwick::gui

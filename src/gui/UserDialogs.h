@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/Messages.h"
+#include "gui/desktop/DesktopOpener.h"
 
 class QDialog;
+class QObject;
 class QUrl;
 class QWidget;
 
@@ -31,9 +33,10 @@ public:
     virtual QString folder(QWidget* parent, const QString& title) = 0;
     // Shows a dialog modally and returns its result code.
     virtual int exec(QDialog& dialog) = 0;
-    // Opens the address with the desktop's program for it (a web page in the
-    // browser); false when none could be started.
-    virtual bool openUrl(const QUrl& url) = 0;
+    // Hands the address to the desktop's program for it (a web page to the
+    // browser) without waiting; done, when given, tells how that ended
+    // (see DesktopOpener.h), unless context is gone by then.
+    virtual void openUrl(const QUrl& url, QObject* context, OpenerDone done) = 0;
 };
 
 // The real dialogs.
@@ -46,7 +49,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title) override;
     int exec(QDialog& dialog) override;
-    bool openUrl(const QUrl& url) override;
+    void openUrl(const QUrl& url, QObject* context, OpenerDone done) override;
 };
 
 // The text of a numbered message with its placeholders filled.

@@ -13,7 +13,7 @@
 #include <optional>
 #include <set>
 
-#include "WindowFixture.h"
+#include "RunFixture.h"
 #include "gui/RunGlobals.h"
 #include "gui/results/frmProcessingDocuments.h"
 #include "run/RunFlags.h"
@@ -22,62 +22,6 @@
 
 namespace tarnwick::gui::testing {
 namespace {
-
-using tarnwick::testing::DocxContent;
-using tarnwick::testing::readFile;
-using tarnwick::testing::readPart;
-using tarnwick::testing::visibleText;
-using tarnwick::testing::writeDocx;
-
-class RunTest : public WindowFixture {
-protected:
-    void SetUp() override {
-        std::filesystem::create_directories(mDocs.path());
-        window = openWindow();
-        add(*window, QStringLiteral("Smith"), QStringLiteral("Jones"));
-        inBody(*window);
-        child<QAbstractButton>(*window, "optFileProcess(0)")->setChecked(true);
-        child<QLineEdit>(*window, "txtStartFolder")->setText(qs(mDocs.path()));
-    }
-
-    // The rows look in the body (a new row looks nowhere until a place is ticked).
-    static void inBody(frmMain& window) {
-        for (const auto& entry : window.app().Items()) entry->Body = true;
-    }
-
-    std::filesystem::path doc(const std::string& name, const std::string& text) {
-        const auto file = mDocs / name;
-        writeDocx(file, DocxContent{{text}});
-        return file;
-    }
-
-    // Presses the control and waits for the run to end.
-    void runBy(const char* control) {
-        QSignalSpy ended(window.get(), &frmMain::runEnded);
-        if (auto* action = window->findChild<QAction*>(QLatin1String(control)))
-            action->trigger();
-        else
-            QTest::mouseClick(child<QPushButton>(*window, control), Qt::LeftButton);
-        if (window->isRunning()) {
-            ASSERT_TRUE(ended.wait(60000));
-        }
-    }
-
-    QTreeWidget& tree(const char* name) { return *child<QTreeWidget>(*window->processingWindow(), name); }
-    QString label(const char* name) { return child<QLabel>(*window->processingWindow(), name)->text(); }
-    static QStringList roots(QTreeWidget& tree) {
-        QStringList texts;
-        for (int i = 0; i < tree.topLevelItemCount(); ++i) texts << tree.topLevelItem(i)->text(0);
-        return texts;
-    }
-    bool startButtonsEnabled() {
-        return child<QPushButton>(*window, "cmdStartReplacing")->isEnabled() &&
-               child<QPushButton>(*window, "cmdStartSearching")->isEnabled();
-    }
-
-    tarnwick::testing::TempFolder mDocs;
-    std::unique_ptr<frmMain> window;
-};
 
 TEST_F(RunTest, ReplaceRunFilesEveryDocumentAndCopiesTheLog) {
     const auto changed = doc("a.docx", "Mr Smith met Smith.");
@@ -105,8 +49,9 @@ TEST_F(RunTest, ReplaceRunFilesEveryDocumentAndCopiesTheLog) {
     ASSERT_EQ(tree("trvErrors").topLevelItem(0)->childCount(), 1);
     EXPECT_FALSE(tree("trvErrors").topLevelItem(0)->child(0)->text(0).isEmpty());
     EXPECT_EQ(label("lblChangesMade"), QStringLiteral("Replacements made: 2"));
-    // The failed document keeps the count below the total: the last progress text stays.
-    EXPECT_TRUE(label("lblDocChanged").startsWith(QStringLiteral("Processing document 2 of 3:")));
+    // A failed document is counted with the others: the run says it finished.
+    EXPECT_EQ(label("lblDocChanged"),
+              QStringLiteral("Finished: 1 of 3 documents changed, 1 without occurrences, 1 failed."));
     EXPECT_EQ(child<QPushButton>(processing, "cmdOK")->text(), QStringLiteral("&Close"));
 
     QTest::mouseClick(child<QPushButton>(processing, "cmdCopyLog"), Qt::LeftButton);

@@ -30,7 +30,8 @@ public:
     // Plays the user's part in a modal dialog; without it the dialog is cancelled.
     std::function<int(QDialog&)> onDialog;
     std::vector<QUrl> openedUrls;
-    bool desktopOpens = true;  // what openUrl answers: false plays a desktop without a browser
+    bool desktopOpens = true;  // how openUrl ends: false plays a desktop without a browser
+    QString desktopSays;       // the failure's words that come with desktopOpens false
 
     Answer message(QWidget*, int number, Icon icon, Buttons buttons,
                    const std::vector<std::u16string>& args = {}) override {
@@ -54,9 +55,9 @@ public:
         return next(title);
     }
     int exec(QDialog& dialog) override { return onDialog ? onDialog(dialog) : QDialog::Rejected; }
-    bool openUrl(const QUrl& url) override {
+    void openUrl(const QUrl& url, QObject*, OpenerDone done) override {
         openedUrls.push_back(url);
-        return desktopOpens;
+        if (done) done(desktopOpens, desktopOpens ? QString() : desktopSays);
     }
 
     std::vector<int> numbers() const {

@@ -100,7 +100,7 @@ void frmHelp::follow(const QUrl& link) {
         mBrowser->setSource(target);
         return;
     }
-    if (isWebLink(target)) mDialogs.openUrl(target);
+    if (isWebLink(target)) mDialogs.openUrl(target, this, {});
 }
 
 void frmHelp::showTitle() {

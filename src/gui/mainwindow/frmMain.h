@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "gui/GuiMessages.h"
@@ -132,7 +133,8 @@ private:
     frmProcessingDocuments& processingWindowLoaded();
     bool startRun();
     void mWordConnector_FileStatusChanged(const ReportEvent& event);
-    void endRun(int32_t totalFiles, bool noFiles);
+    void endRun(const frmProcessingDocuments::RunEnd& end);
+    void lockForRun(bool locked);
     void setStartButtonsEnabled(bool enabled);
     void stopRunBeforeEnding();
 
@@ -160,6 +162,8 @@ private:
     struct Run;
     std::shared_ptr<Run> mRun;
     QPointer<frmProcessingDocuments> mProcessing;
+    // The commands a run has locked, enabled again at its end.
+    std::vector<QPointer<QAction>> mLockedActions;
     QPointer<frmHelp> mHelp;
     unsigned mRunJobs = 0;
     // A close or Exit asked for during a run, carried out when it has ended.

@@ -58,10 +58,17 @@ void frmMain::mnuHomePage_Click() {
             throw std::runtime_error("the home-page address is not a web address");
         }
         log.step(20);
-        if (!mDialogs.openUrl(url)) {
-            mDialogs.plainText(this, helpMessage(u"msgNoBrowser", address), Icon::Warning);
-            throw std::runtime_error("no web browser could be started");
-        }
+        // The desktop's opener says only when it has ended whether a browser took the page.
+        mDialogs.openUrl(url, this, [this, address](bool opened, const QString& why) {
+            if (opened) return;
+            trap("mnuHomePage_Click", kWindow, [&](RoutineLog& failed) {
+                failed.step(30);
+                QString text = helpMessage(u"msgNoBrowser", address);
+                if (!why.isEmpty()) text += QLatin1Char('\n') + why;
+                mDialogs.plainText(this, text, Icon::Warning);
+                throw std::runtime_error("no web browser could be started: " + why.toStdString());
+            });
+        });
     });
 }
 

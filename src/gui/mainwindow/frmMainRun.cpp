@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <atomic>
 #include <thread>
 
@@ -80,6 +82,32 @@ void frmMain::setStartButtonsEnabled(bool enabled) {
     for (auto* item : findChildren<QAction*>(QStringLiteral("mnuStartProcessing"))) item->setEnabled(enabled);
 }
 
+// What the run reads stays as it was at Start: the tabs' inputs and every
+// command that would change or replace the project wait for its end. Exit,
+// the help and the processing window's Stop stay usable.
+void frmMain::lockForRun(bool locked) {
+    for (int tab = 0; tab < mTabs->count(); ++tab) mTabs->widget(tab)->setEnabled(!locked);
+    if (!locked) {
+        for (const QPointer<QAction>& action : mLockedActions)
+            if (action) action->setEnabled(true);
+        mLockedActions.clear();
+        return;
+    }
+    static const QStringList kStayUsable = {QStringLiteral("mnuExit"), QStringLiteral("mnuHelp1"),
+                                            QStringLiteral("mnuHomePage"), QStringLiteral("tblTarnwickHelp")};
+    const QList<QAction*> menus = menuBar()->actions();
+    QList<QAction*> commands = menuBar()->findChildren<QAction*>();
+    commands += mToolbar->actions();
+    commands += findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    for (QAction* action : commands) {
+        if (!action->isEnabled() || action->isSeparator() || menus.contains(action) ||
+            kStayUsable.contains(action->objectName()))
+            continue;
+        action->setEnabled(false);
+        mLockedActions.push_back(action);
+    }
+}
+
 void frmMain::cmdStartSearching_Click() {
     trap("cmdStartSearching_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);
@@ -128,9 +156,9 @@ void frmMain::cmdStartReplacing_Click() {
             return;
         }
         log.step(70);
+        window.beginRun(gSearchOnly, {});
         window.show();
         window.raise();
-        window.showChangeTotal(gSearchOnly);
         log.step(80);
         if (!startRun()) {
             if (mProcessing) mProcessing->close();
@@ -155,6 +183,11 @@ bool frmMain::startRun() {
         return false;
     }
     if (!rowsCanFind(mDialogs, this, *run->rows)) return false;
+    if (mProcessing) {
+        std::vector<std::u16string> findTexts;
+        for (const auto& entry : *run->rows) findTexts.push_back(entry->FindWhat);
+        mProcessing->beginRun(gSearchOnly, std::move(findTexts));
+    }
     run->workerRows = copyRows(*run->rows);
     run->messages = std::make_unique<UiThreadMessages>(mMessages, this);
 
@@ -171,6 +204,7 @@ bool frmMain::startRun() {
     const bool scanFolder = run->project.CurrentProject().IsScanFolder;
     Run* state = run.get();
     mRun = std::move(run);
+    lockForRun(true);
     state->thread = std::thread([this, state, options, scanFolder] {
         ParallelRunHooks hooks;
         hooks.planned = [this, state](int32_t totalFiles) {
@@ -190,10 +224,10 @@ bool frmMain::startRun() {
         }
         // A run stopped before its walk found a document was stopped, not empty.
         const bool noFiles = !result.planned || (scanFolder && result.totalFiles == 0 && !gCancelRun);
-        const int32_t totalFiles = result.totalFiles;
+        const frmProcessingDocuments::RunEnd end{result.totalFiles, result.processedCount, gCancelRun, noFiles};
         state->finished = true;
         QMetaObject::invokeMethod(
-            this, [this, totalFiles, noFiles] { endRun(totalFiles, noFiles); }, Qt::QueuedConnection);
+            this, [this, end] { endRun(end); }, Qt::QueuedConnection);
     });
     return true;
 }
@@ -205,22 +239,21 @@ void frmMain::mWordConnector_FileStatusChanged(const ReportEvent& event) {
         log.step(10);
         event.restoreCounts(*mRun->rows);
         mProcessing->AddChangedFiles(qs(event.path), *mRun->rows, event.failed, qs(event.reason));
+        mProcessing->recordReport(event);
         log.step(20);
         mProcessing->setProgress(event.curFileCount, mRun->totalFiles, qs(event.path));
     });
 }
 
-void frmMain::endRun(int32_t totalFiles, bool noFiles) {
+void frmMain::endRun(const frmProcessingDocuments::RunEnd& end) {
     trap("cmdStartReplacing_Click", kWindow, [&](RoutineLog& log) {
         log.step(90);
         if (mRun && mRun->thread.joinable()) mRun->thread.join();
         mRun.reset();
-        gNoFiles = noFiles;
+        lockForRun(false);
+        gNoFiles = end.noFiles;
         log.step(100);
-        if (mProcessing) {
-            if (gNoFiles) mProcessing->showNothingToProcess(totalFiles);
-            mProcessing->setCloseCaption();
-        }
+        if (mProcessing) mProcessing->endRun(end);
         setStartButtonsEnabled(true);
         gSearchOnly = false;
     });

@@ -1,43 +1,36 @@
 #include "gui/results/OpenDoc.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-#include "gui/GuiText.h"
 #include "gui/Trap.h"
-#include "localisation/LanguageFile.h"
+#include "gui/desktop/DesktopOpener.h"
 
 namespace tarnwick::gui {
-namespace {
 
-// An empty text would read as success: a language file without the text
-// shows the key rather than nothing.
-QString failureText(const char16_t* key) {
-    const QString text = qs(ReadLngValue(u"frmProcessingDocuments", key));
-    return text.isEmpty() ? QString::fromUtf16(key) : text;
-}
-
-}  // namespace
-
-QString OpenDoc(const QString& path) {
+void OpenDoc(const QString& path, bool folder, QObject* context, std::function<void(const QString&)> failed) {
     QString failure;
     const bool trapped = trap("OpenDoc", "modShell", [&](RoutineLog& log) {
         log.step(10);
         const QFileInfo file(path);
-        if (!file.exists()) {
-            failure = failureText(file.absoluteDir().exists() ? u"msgFileNotFound" : u"msgPathNotFound");
+        const QDir parent = file.absoluteDir();
+        if (!parent.exists()) {
+            failure = openerFailureText(u"msgPathNotFound");
+            return;
+        }
+        if (!folder && !file.exists()) {
+            failure = openerFailureText(u"msgFileNotFound");
             return;
         }
         log.step(20);
-        // The desktop's opener reports only success or failure; a file that
-        // exists and still cannot be handed on has no program for its type.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
-            failure = failureText(file.isFile() ? u"msgNoAssociation" : u"msgUnknownError");
+        openWithDesktop(QUrl::fromLocalFile(folder ? parent.absolutePath() : file.absoluteFilePath()), context,
+                        [failed](bool opened, const QString& why) {
+                            if (!opened) failed(why);
+                        });
     });
-    if (!trapped && failure.isEmpty()) failure = failureText(u"msgUnknownError");
-    return failure;
+    if (!trapped && failure.isEmpty()) failure = openerFailureText(u"msgUnknownError");
+    if (!failure.isEmpty()) failed(failure);
 }
 
 }  // namespace tarnwick::gui

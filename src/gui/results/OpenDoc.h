@@ -1,14 +1,19 @@
 #pragma once
-// Opening a listed document with the program the desktop associates with its
-// type. The document is handed over as a file URL only: never run, and no
-// text from it is ever used as a command.
+// Opening a listed document, or the folder that holds it, with the program
+// the desktop associates with it. The document is handed over as a path
+// only: never run, and no text from it is ever used as a command.
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace tarnwick::gui {
 
-// Empty on success, else the failure's text from the language file (in
-// English "File not found", "Path not found", "No association for file
-// extension", "Unknown error").
-QString OpenDoc(const QString& path);
+// Hands the file (or, with folder, the folder it lies in) to the desktop.
+// failed runs only when that did not work, with the failure's text ("File
+// not found", "Path not found", "No association for file extension", the
+// opener's own words, "Unknown error"): at once when the file is not there,
+// else once the desktop's opener has ended, unless context is gone by then.
+void OpenDoc(const QString& path, bool folder, QObject* context, std::function<void(const QString&)> failed);
 
 }  // namespace tarnwick::gui

@@ -2,13 +2,20 @@
 // The window that follows a run and keeps its results: progress, the
 // documents with occurrences (one line per row and place), those without,
 // and those that failed with their reason. Its one button stops the run and
-// later closes the window.
+// later closes the window. The result trees sort by name or count, filter
+// by a typed text, open a document or its folder, and the whole run can be
+// saved to a file.
 #include <QHash>
 #include <QString>
 #include <QWidget>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+class QAction;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -17,6 +24,11 @@ class QTreeWidgetItem;
 
 namespace tarnwick {
 class Entries;
+struct ReportEvent;
+}  // namespace tarnwick
+
+namespace tarnwick::cli {
+class RunReport;
 }
 
 namespace tarnwick::gui {
@@ -27,6 +39,7 @@ class frmProcessingDocuments : public QWidget {
     Q_OBJECT
 public:
     frmProcessingDocuments(UserDialogs& dialogs, QWidget* owner);
+    ~frmProcessingDocuments() override;
 
     int32_t ChangedFileCount = 0;
     int32_t mChangeCount = 0;
@@ -34,9 +47,14 @@ public:
     // The texts of the current language file (gives cmdOK the Stop caption).
     void LoadLng();
 
+    // A run begins: the results of an earlier one go, the Progress tab
+    // shows, and the button stops. findTexts: the run's rows, in list order.
+    void beginRun(bool searchOnly, std::vector<std::u16string> findTexts);
     // Files one report; failed and reason describe the document being reported.
     void AddChangedFiles(const QString& vFileName, const Entries& vEntries, bool failed, const QString& reason);
     void addChildNode(const QString& vFileName, const Entries& vEntries);
+    // The report as the command line's report keeps it, for Save results.
+    void recordReport(const ReportEvent& event);
 
     void setProgress(int32_t vCurFileCount, int32_t totalFiles, const QString& vFileName);
     // Bar full, final text, Close caption: a run that found nothing to process.
@@ -45,11 +63,25 @@ public:
     void showChangeTotal(bool searchOnly);
     void setCloseCaption();
 
+    struct RunEnd {
+        int32_t totalFiles = 0;      // what the run had found to process
+        int32_t processedCount = 0;  // the engine's count of documents done
+        bool stopped = false;        // the user stopped it
+        bool noFiles = false;        // it found nothing to process
+    };
+    // The run has ended: the Progress tab says how, the warning goes, the
+    // button closes and the results can be saved.
+    void endRun(const RunEnd& end);
+
     void cmdOK_Click();
     void cmdCopyLog_Click();
+    // Asks for a file and writes the whole run to it (.csv, .xlsx, .json).
+    void cmdSaveResults_Click();
     // The report of the changed and unchanged documents (CR LF line ends).
     QString logText() const;
     void OPenDocument(QTreeWidgetItem* node);
+    // The file of the current tree's current line, or its folder.
+    void openCurrent(bool folder);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,8 +91,14 @@ protected:
 
 private:
     void buildControls();
-    QTreeWidget* tree(const char* name);
+    QTreeWidget* tree(const char* name, bool counts, bool wraps);
     QTreeWidgetItem* addRoot(QTreeWidget* tree, const QString& key);
+    void showEndText();
+    void showTabCaptions();
+    void clearResults();
+    void filter(QTreeWidgetItem* file) const;
+    void filterAll();
+    void openFile(const QString& path, bool folder);
 
     UserDialogs& mDialogs;
     QTabWidget* mTabs = nullptr;
@@ -70,11 +108,22 @@ private:
     QProgressBar* mBar = nullptr;
     QPushButton* mOK = nullptr;
     QPushButton* mCopyLog = nullptr;
+    QPushButton* mSaveResults = nullptr;
+    QLineEdit* mFilter = nullptr;
+    QAction* mOpen = nullptr;
+    QAction* mOpenFolder = nullptr;
     QTreeWidget* mChanged = nullptr;
     QTreeWidget* mNotChanged = nullptr;
     QTreeWidget* mErrors = nullptr;
     // File nodes by key (the reported path), one table per tree.
     QHash<QTreeWidget*, QHash<QString, QTreeWidgetItem*>> mKeys;
+    // Each file node's place in the order of the reports, which the log
+    // keeps however the trees are sorted.
+    int mFiled = 0;
+    bool mSearchOnly = false;
+    std::unique_ptr<cli::RunReport> mReport;
+    std::vector<std::u16string> mFindTexts;
+    std::optional<RunEnd> mEnded;
 
     // What the progress texts last showed, so a language switch can show it again.
     enum class Progress { Connecting, Document, Final };
