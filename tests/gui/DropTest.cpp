@@ -123,13 +123,13 @@ TEST_F(DropTest, AnythingButOneLocalFileOfAKnownKindIsRefused) {
 
 // A drop lands on the nearest widget that takes drops: over a text box that
 // must be the window, not the box (which would paste the file's address).
-TEST_F(DropTest, TheTextBoxesLeaveDropsToTheWindow) {
+TEST_F(DropTest, EveryControlLeavesDropsToTheWindow) {
     auto w = openWindow();
     EXPECT_TRUE(w->acceptDrops());
-    for (QLineEdit* text : w->findChildren<QLineEdit*>()) {
-        QWidget* target = text;
+    for (QWidget* control : w->findChildren<QWidget*>()) {
+        QWidget* target = control;
         while (target && !target->acceptDrops()) target = target->parentWidget();
-        EXPECT_EQ(target, w.get()) << text->objectName().toStdString();
+        EXPECT_EQ(target, w.get()) << control->metaObject()->className() << " " << control->objectName().toStdString();
     }
 }
 
