@@ -151,6 +151,29 @@ TEST_F(UndoTest, AnUndoneRowKeepsItsPlaceAndItsKeyIsNotGivenAgain) {
     EXPECT_FALSE(child<QAction>(*w, "mnuRedo")->isEnabled()) << "a new change drops what was undone";
 }
 
+// The menu's Undo with a cell editor open: the editor's text is written
+// first, as a step of its own, and that step is what is undone.
+TEST_F(UndoTest, TheMenusUndoEndsAnOpenCellEditorFirst) {
+    auto w = openWindow();
+    w->setIsModified(false);
+    GridView& grid = w->replacementTab().grid();
+    child<QAbstractButton>(*w, "cmdAdd")->click();
+    ASSERT_TRUE(grid.isEditing());
+    child<QAction>(*w, "mnuUndo")->trigger();
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_TRUE(entries(*w).isEmpty()) << "an untouched editor is no step: the row itself is undone";
+    EXPECT_FALSE(w->IsModified());
+
+    child<QAbstractButton>(*w, "cmdAdd")->click();
+    ASSERT_TRUE(editor(*w));
+    QTest::keyClicks(editor(*w), QStringLiteral("typed"));
+    child<QAction>(*w, "mnuUndo")->trigger();
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(entries(*w), QStringList{"Item-2||"});
+    child<QAction>(*w, "mnuRedo")->trigger();
+    EXPECT_EQ(entries(*w), QStringList{"Item-2|typed|"});
+}
+
 TEST_F(UndoTest, TheDeleteKeyEmptiesTheCurrentCellOnly) {
     auto w = openWindow();
     add(*w, QStringLiteral("a"), QStringLiteral("1"));

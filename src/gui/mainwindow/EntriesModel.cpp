@@ -64,10 +64,11 @@ bool EntriesModel::setData(const QModelIndex& index, const QVariant& value, int 
     const Entry* entry = entryAt(index.row());
     if (!entry || (index.column() != colFindWhat && index.column() != colReplaceWith)) return false;
     const std::u16string text = u16(value.toString());
-    const bool changed = mHistory.changeRow(
-        entry->Key, [&](Entry& e) { (index.column() == colFindWhat ? e.FindWhat : e.ReplaceWith) = text; });
+    // A cell left as it was is no step and no change to the project, so
+    // that undo can bring the project back to unmodified.
+    mHistory.changeRow(entry->Key,
+                       [&](Entry& e) { (index.column() == colFindWhat ? e.FindWhat : e.ReplaceWith) = text; });
     emit dataChanged(index, index);
-    if (!changed) emit cellEdited();
     return true;
 }
 

@@ -43,11 +43,6 @@ public:
     // The row's Entry changed outside the grid (the side controls).
     void refreshRow(int row);
 
-signals:
-    // A cell of column 1 or 2 was edited to the text it held already (a
-    // changed text is a step of the history, which marks the project).
-    void cellEdited();
-
 private:
     Application& mApp;
     GridHistory& mHistory;

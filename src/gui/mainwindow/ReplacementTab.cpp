@@ -41,7 +41,6 @@ ReplacementTab::ReplacementTab(Application& app, UserDialogs& dialogs, QWidget* 
     setObjectName(QStringLiteral("pnlReplaceMain"));
     buildControls();
 
-    connect(mModel, &EntriesModel::cellEdited, this, &ReplacementTab::modified);
     connect(mGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (current.isValid()) showCurrentRow();
     });
