@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
     RegisterFileType(projectFileType(QApplication::applicationName()), QApplication::applicationFilePath());
 
     frmMain window(dialogs, settings, project);
-    window.showMaximized();
+    window.showAsLeft();
     return QApplication::exec();
 }

@@ -16,12 +16,13 @@ TEST_F(FileTabTest, TheFileSourceChoiceSwitchesItsControls) {
     EXPECT_TRUE(child<QWidget>(*w, "txtStartFolder")->isEnabled());
     EXPECT_FALSE(child<QWidget>(*w, "txtGetFileName")->isEnabled());
     child<QAbstractButton>(*w, "optFileProcess(1)")->click();
-    for (const char* off : {"txtStartFolder", "cmdBrowse2", "cboFileTypes"})
+    // A list of documents has no subfolders to take in.
+    for (const char* off : {"txtStartFolder", "cmdBrowse2", "cboFileTypes", "chkIncludesubfolders"})
         EXPECT_FALSE(child<QWidget>(*w, off)->isEnabled()) << off;
-    for (const char* on : {"txtGetFileName", "cmdBrowse3", "chkIncludesubfolders"})
-        EXPECT_TRUE(child<QWidget>(*w, on)->isEnabled()) << on;
+    for (const char* on : {"txtGetFileName", "cmdBrowse3"}) EXPECT_TRUE(child<QWidget>(*w, on)->isEnabled()) << on;
     child<QAbstractButton>(*w, "optFileProcess(0)")->click();
     EXPECT_TRUE(child<QWidget>(*w, "cboFileTypes")->isEnabled());
+    EXPECT_TRUE(child<QWidget>(*w, "chkIncludesubfolders")->isEnabled());
     EXPECT_FALSE(child<QWidget>(*w, "cmdBrowse3")->isEnabled());
 }
 
@@ -33,6 +34,60 @@ TEST_F(FileTabTest, TheFileTypesStartWithTheWordPackages) {
     EXPECT_EQ(items, (QStringList{"*.docx;*.docm;*.dotx;*.dotm", "*.doc;*.dot;*.rtf", "*.odt", "*.txt;*.ans;*.asc",
                                   "*.wri;*.wpd;*.wps;*.mcw"}));
     EXPECT_EQ(types->currentText(), QStringLiteral("*.docx;*.docm;*.dotx;*.dotm"));
+}
+
+struct TypedPattern {
+    const char* typed;
+    const char* shown;  // what the box holds while the user is in it
+    bool whole;         // a pattern the scan takes
+    const char* taken;  // what the project takes: the last whole pattern; null for the one offered
+};
+
+class TypedFileTypeTest : public FileTabTest, public ::testing::WithParamInterface<TypedPattern> {};
+
+// Typed into the box and left with Tab: a whole pattern is what the project
+// and a run take; an unfinished one shows as invalid and is not taken.
+TEST_P(TypedFileTypeTest, AWholePatternIsTakenAndAnUnfinishedOneIsNot) {
+    const TypedPattern& c = GetParam();
+    auto w = openWindow();
+    child<QTabWidget>(*w, "SSTab1")->setCurrentIndex(1);
+    auto* types = child<QComboBox>(*w, "cboFileTypes");
+    const QString offered = types->currentText();
+    const QColor normal = types->lineEdit()->palette().color(QPalette::Base);
+    QLineEdit* text = types->lineEdit();
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClicks(text, QLatin1String(c.typed));
+    EXPECT_EQ(text->text(), QLatin1String(c.shown));
+    EXPECT_EQ(text->hasAcceptableInput(), c.whole);
+    EXPECT_EQ(text->palette().color(QPalette::Base) == normal, c.whole) << "the box shows an unfinished pattern";
+
+    ASSERT_TRUE(w->SaveProject(qpath("p.mfs")));
+    const QString taken = c.taken ? QLatin1String(c.taken) : offered;
+    EXPECT_EQ(qs(w->app().CurrentProject().FileType), taken);
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(types->currentText(), taken) << "leaving the box keeps only a whole pattern";
+    EXPECT_EQ(text->palette().color(QPalette::Base), normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, TypedFileTypeTest,
+                         ::testing::Values(TypedPattern{"*.odt;*.rtf", "*.odt;*.rtf", true, "*.odt;*.rtf"},
+                                           TypedPattern{"*.o dt", "*.odt", true, "*.odt"},
+                                           TypedPattern{"*.odt;", "*.odt;", false, "*.odt"},
+                                           TypedPattern{"*.", "*.", false, nullptr},
+                                           TypedPattern{"doc", "", false, nullptr},
+                                           TypedPattern{"*.doc*", "*.doc", true, "*.doc"}));
+
+TEST_F(FileTabTest, AFileTypeFromAProjectIsKeptAsItIsWrittenEvenWhenNotAPattern) {
+    auto w = openWindow();
+    // Written straight from the project, not from the controls.
+    w->app().CurrentProject().FileType = u"Word files";
+    ASSERT_TRUE(SaveProjectFile(path("odd.mfs"), w->app()));
+    ASSERT_EQ(w->LoadProject(qpath("odd.mfs")), ProjectLoadOutcome::Loaded);
+    EXPECT_EQ(child<QComboBox>(*w, "cboFileTypes")->currentText(), QStringLiteral("Word files"));
+    ASSERT_TRUE(w->SaveProject(qpath("again.mfs")));
+    EXPECT_EQ(w->app().CurrentProject().FileType, u"Word files");
 }
 
 TEST_F(FileTabTest, TheFolderChooserGivesAPathWithATrailingSeparator) {

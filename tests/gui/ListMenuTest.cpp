@@ -1,4 +1,5 @@
 // The Option menu's import and export of the list.
+#include "ListFileText.h"
 #include "WindowFixture.h"
 
 namespace tarnwick::gui::testing {
@@ -103,11 +104,7 @@ TEST_P(RefusedImport, LeavesGridSourceAndMarkAsTheyWere) {
     EXPECT_EQ(key(*w, 1), QStringLiteral("Item-2")) << "the key counter is untouched";
 }
 
-const std::string kHeadings =
-    "Find What,Replace With,Search Type,Search Location body,Search Location Header,Search Location footer,"
-    "Search Location Hyperlink Addresses,Search Location shape\\textboxes,Search Location builtin properties ,"
-    "Search Location custom properties ,Search Location bookmark name,Search Location dropdown choices ,MatchCase,"
-    "Find Whole Word Only,Inside Field Codes,Replace First Only\r\n";
+const std::string& kHeadings = kListHeadings;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedImport,

@@ -49,4 +49,13 @@ void SettingsStore::setHomePage(const QString& address) {
     setValue(QStringLiteral("Options"), QStringLiteral("HomePage"), address);
 }
 
+QByteArray SettingsStore::windowGeometry() const {
+    return mSettings->value(QStringLiteral("Window/Geometry")).toByteArray();
+}
+
+void SettingsStore::setWindowGeometry(const QByteArray& geometry) {
+    mSettings->setValue(QStringLiteral("Window/Geometry"), geometry);
+    mSettings->sync();
+}
+
 }  // namespace tarnwick::gui

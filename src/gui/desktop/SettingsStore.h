@@ -3,6 +3,7 @@
 // executable's base name), with the sections and keys the program has always
 // used ("INIFILE"/"PATH", "MRUFiles"/"0", "1", ...). Tests give it a file of
 // their own.
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 #include <memory>
@@ -28,6 +29,10 @@ public:
     // refuses what is not a web address.
     QString homePage() const;
     void setHomePage(const QString& address);
+    // The main window's size, place and maximised state as the window saved
+    // them ("Window"/"Geometry"); empty when none is stored.
+    QByteArray windowGeometry() const;
+    void setWindowGeometry(const QByteArray& geometry);
 
 private:
     std::unique_ptr<QSettings> mSettings;

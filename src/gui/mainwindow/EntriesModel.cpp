@@ -1,17 +1,19 @@
 #include "gui/mainwindow/EntriesModel.h"
 
+#include <algorithm>
+
 #include "gui/GuiText.h"
 #include "gui/mainwindow/GridColumns.h"
 
 namespace tarnwick::gui {
 
-EntriesModel::EntriesModel(Application& app, QObject* parent)
-    : QAbstractTableModel(parent), mApp(app), mHeaders{QStringLiteral("N"),
-                                                       QStringLiteral("Find what"),
-                                                       QStringLiteral("Replace with"),
-                                                       QStringLiteral("Search Type"),
-                                                       QStringLiteral("Search Loacation"),
-                                                       QStringLiteral("Options")} {}
+EntriesModel::EntriesModel(Application& app, GridHistory& history, QObject* parent)
+    : QAbstractTableModel(parent), mApp(app), mHistory(history), mHeaders{QStringLiteral("N"),
+                                                                          QStringLiteral("Find what"),
+                                                                          QStringLiteral("Replace with"),
+                                                                          QStringLiteral("Search Type"),
+                                                                          QStringLiteral("Search Loacation"),
+                                                                          QStringLiteral("Options")} {}
 
 int EntriesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(mKeys.size());
@@ -59,15 +61,14 @@ Qt::ItemFlags EntriesModel::flags(const QModelIndex& index) const {
 
 bool EntriesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
-    Entry* entry = entryAt(index.row());
-    if (entry && index.column() == colFindWhat)
-        entry->FindWhat = u16(value.toString());
-    else if (entry && index.column() == colReplaceWith)
-        entry->ReplaceWith = u16(value.toString());
-    else
-        return false;
+    const Entry* entry = entryAt(index.row());
+    if (!entry || (index.column() != colFindWhat && index.column() != colReplaceWith)) return false;
+    const std::u16string text = u16(value.toString());
+    // A cell left as it was is no step and no change to the project, so
+    // that undo can bring the project back to unmodified.
+    mHistory.changeRow(entry->Key,
+                       [&](Entry& e) { (index.column() == colFindWhat ? e.FindWhat : e.ReplaceWith) = text; });
     emit dataChanged(index, index);
-    emit cellEdited();
     return true;
 }
 
@@ -91,6 +92,11 @@ void EntriesModel::appendKey(const std::u16string& key) {
 
 std::u16string EntriesModel::keyAt(int row) const {
     return row >= 0 && row < rowCount() ? mKeys[static_cast<size_t>(row)] : std::u16string();
+}
+
+int EntriesModel::rowOf(const std::u16string& key) const {
+    const auto at = std::find(mKeys.begin(), mKeys.end(), key);
+    return at == mKeys.end() ? -1 : static_cast<int>(at - mKeys.begin());
 }
 
 Entry* EntriesModel::entryAt(int row) const {

@@ -2,13 +2,14 @@
 // The grid's rows over the main list: each row carries the key of its
 // Entry, and every cell reads the Entry, so grid and list cannot drift
 // apart. A row whose key finds no Entry shows its number only and stores
-// no edit.
+// no edit. A typed cell is a step of the list's history.
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <string>
 #include <vector>
 
 #include "app/Application.h"
+#include "gui/mainwindow/GridHistory.h"
 
 namespace tarnwick::gui {
 
@@ -18,7 +19,7 @@ public:
     static constexpr int kColumnCount = 6;
     enum Column { colNumber, colFindWhat, colReplaceWith, colSearchType, colLookIn, colOptions };
 
-    explicit EntriesModel(Application& app, QObject* parent = nullptr);
+    EntriesModel(Application& app, GridHistory& history, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -35,17 +36,16 @@ public:
     // Appends a row for the Entry filed under key.
     void appendKey(const std::u16string& key);
     std::u16string keyAt(int row) const;
+    // The row of key; -1 when no row carries it.
+    int rowOf(const std::u16string& key) const;
     // nullptr when the row's key finds no Entry.
     Entry* entryAt(int row) const;
     // The row's Entry changed outside the grid (the side controls).
     void refreshRow(int row);
 
-signals:
-    // A cell of column 1 or 2 was edited (even to the same text).
-    void cellEdited();
-
 private:
     Application& mApp;
+    GridHistory& mHistory;
     std::vector<std::u16string> mKeys;
     QStringList mHeaders;
 };

@@ -5,13 +5,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "base/DocumentFormats.h"
 #include "gui/GuiText.h"
@@ -26,7 +29,27 @@ namespace {
 
 constexpr const char* kWindow = "frmMain";
 
+// Any character but the ones that end a piece or would make it a wider match.
+const QRegularExpression kPattern(QStringLiteral(R"(^\*\.[^;*?.\s/\\]+(;\*\.[^;*?.\s/\\]+)*$)"));
+
+// Accepts what can still grow into a pattern, so typing is not stopped halfway.
+class FileTypeValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        if (FileTab::isFileTypePattern(input)) return Acceptable;
+        // Completed by one more piece: "*.doc;" + "*.x", "*." + "x", "*" + ".x".
+        for (const char* tail : {"x", ".x", "*.x"})
+            if (FileTab::isFileTypePattern(input + QLatin1String(tail))) return Intermediate;
+        return input.isEmpty() ? Intermediate : Invalid;
+    }
+};
+
 }  // namespace
+
+bool FileTab::isFileTypePattern(const QString& text) {
+    return kPattern.match(text).hasMatch();
+}
 
 QStringList FileTab::fileTypes() {
     QStringList types;
@@ -54,6 +77,12 @@ FileTab::FileTab(UserDialogs& dialogs, QWidget* parent) : QWidget(parent), mDial
     mCboFileTypes = named(new QComboBox, "cboFileTypes");
     mCboFileTypes->addItems(fileTypes());
     mCboFileTypes->setMinimumWidth(twips(4500));
+    mCboFileTypes->setEditable(true);
+    mCboFileTypes->setInsertPolicy(QComboBox::NoInsert);
+    // Completing "*." to the first offered pattern would overwrite what is being typed.
+    mCboFileTypes->setCompleter(nullptr);
+    mCboFileTypes->lineEdit()->setValidator(new FileTypeValidator(mCboFileTypes));
+    mLastFileType = mCboFileTypes->currentText();
     mChkIncludesubfolders = named(new QCheckBox(tr("Include &Subfolders")), "chkIncludesubfolders");
     mTxtGetFileName = named(new QLineEdit, "txtGetFileName");
     mCmdBrowse3 = named(new QPushButton(QStringLiteral("...")), "cmdBrowse3");
@@ -89,7 +118,10 @@ FileTab::FileTab(UserDialogs& dialogs, QWidget* parent) : QWidget(parent), mDial
             if (on) optFileProcess_Click(i);
         });
     connect(mChkIncludesubfolders, &QCheckBox::toggled, this, &FileTab::modified);
-    connect(mCboFileTypes, &QComboBox::currentIndexChanged, this, &FileTab::modified);
+    connect(mCboFileTypes, &QComboBox::editTextChanged, this, &FileTab::fileTypeEdited);
+    // The box's editingFinished waits for a whole pattern: leaving it is
+    // watched instead (the box holds the focus for its text field).
+    mCboFileTypes->installEventFilter(this);
     for (QLineEdit* text : {mTxtStartFolder, mTxtGetFileName})
         connect(text, &QLineEdit::textChanged, this, &FileTab::modified);
 
@@ -103,6 +135,8 @@ void FileTab::optFileProcess_Click(int index) {
         mTxtStartFolder->setEnabled(scan);
         mCmdBrowse2->setEnabled(scan);
         mCboFileTypes->setEnabled(scan);
+        // A listed document is taken as it is listed: there are no subfolders to walk.
+        mChkIncludesubfolders->setEnabled(scan);
         mTxtGetFileName->setEnabled(!scan);
         mCmdBrowse3->setEnabled(!scan);
         emit modified();
@@ -115,10 +149,44 @@ void FileTab::cmdBrowse2_Click() {
         const QString chosen = mDialogs.folder(this, mainText(u"dlgStartFolder.caption"));
         if (chosen.isEmpty()) return;
         log.step(20);
-        QString folder = QDir::cleanPath(chosen);
-        if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-        mTxtStartFolder->setText(folder);
+        showStartFolder(chosen);
     });
+}
+
+void FileTab::showStartFolder(const QString& folder) {
+    QString shown = QDir::cleanPath(folder);
+    if (!shown.endsWith(QLatin1Char('/'))) shown += QLatin1Char('/');
+    mTxtStartFolder->setText(shown);
+}
+
+void FileTab::scanFolder(const QString& folder) {
+    mOptFileProcess[0]->setChecked(true);
+    showStartFolder(folder);
+}
+
+void FileTab::listDocumentsFrom(const QString& textFile) {
+    mOptFileProcess[1]->setChecked(true);
+    mTxtGetFileName->setText(textFile);
+}
+
+void FileTab::fileTypeEdited(const QString& text) {
+    const bool whole = isFileTypePattern(text);
+    if (whole) mLastFileType = text;
+    QPalette palette = mCboFileTypes->lineEdit()->palette();
+    palette.setColor(QPalette::Base, whole ? mCboFileTypes->palette().color(QPalette::Base) : QColor(255, 220, 220));
+    mCboFileTypes->lineEdit()->setPalette(palette);
+    emit modified();
+}
+
+bool FileTab::eventFilter(QObject* watched, QEvent* event) {
+    // A menu or the box's own list opening is no leaving.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        fileTypeFinished();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FileTab::fileTypeFinished() {
+    if (!isFileTypePattern(mCboFileTypes->currentText())) mCboFileTypes->setEditText(mLastFileType);
 }
 
 void FileTab::cmdBrowse3_Click() {
@@ -142,7 +210,9 @@ void FileTab::cmdBrowse3_Click() {
 
 void FileTab::saveInto(clsProjectWord& project) const {
     project.IncudeSubFolder = mChkIncludesubfolders->isChecked();
-    project.FileType = u16(mCboFileTypes->currentText());
+    // An unfinished pattern is never what a run or the project file takes.
+    const QString typed = mCboFileTypes->currentText();
+    project.FileType = u16(isFileTypePattern(typed) ? typed : mLastFileType);
     project.IsScanFolder = mOptFileProcess[0]->isChecked();
     project.StartFolder = u16(mTxtStartFolder->text());
     project.GetFileNameFromTextFile = u16(mTxtGetFileName->text());
@@ -158,6 +228,8 @@ void FileTab::showFrom(const clsProjectWord& project) {
         item = mCboFileTypes->count() - 1;
     }
     mCboFileTypes->setCurrentIndex(item);
+    mCboFileTypes->setEditText(mCboFileTypes->itemText(item));
+    mLastFileType = mCboFileTypes->currentText();
     mOptFileProcess[project.IsScanFolder ? 0 : 1]->setChecked(true);
     mTxtStartFolder->setText(qs(project.StartFolder));
     mTxtGetFileName->setText(qs(project.GetFileNameFromTextFile));

@@ -39,28 +39,49 @@ bool GridView::startEditing(const QModelIndex& index) {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+    const bool backwards =
+        event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    if (backwards) {
+        mMarks->setEditingRow(-1);
+        viewport()->update();
+        leaveBackwards();
+        return;
+    }
     if (!model() || model()->rowCount() == 0) {
         emit focusToAdd();
         return;
     }
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    if (event->key() == Qt::Key_Tab) {
         mMarks->setEditingRow(-1);
         viewport()->update();
         emit focusToAdd();
         return;
     }
+    // Rows go with the Delete button; the key empties the cell, as in a
+    // spreadsheet, and the cell's old text is a step of the history.
     if (event->key() == Qt::Key_Delete && plain) {
-        emit deleteRequested();
+        const QModelIndex current = currentIndex();
+        if ((current.flags() & Qt::ItemIsEditable) && !current.data(Qt::EditRole).toString().isEmpty())
+            model()->setData(current, QString(), Qt::EditRole);
         return;
     }
     QTableView::keyPressEvent(event);
 }
 
+void GridView::leaveBackwards() {
+    // The view's own handling would walk the cells: the widget's moves the focus.
+    QWidget::focusNextPrevChild(false);
+}
+
 void GridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!model() || model()->rowCount() == 0) {
-        emit focusToAdd();
+        // Coming back from Add, an empty grid lets the focus pass on backwards.
+        if (event->reason() == Qt::BacktabFocusReason)
+            leaveBackwards();
+        else
+            emit focusToAdd();
         return;
     }
     const QModelIndex current = currentIndex();
@@ -116,6 +137,8 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         startEditing(at.siblingAtColumn(EntriesModel::colFindWhat));
     } else if (at.row() > 0) {
         startEditing(model()->index(at.row() - 1, EntriesModel::colReplaceWith));
+    } else {
+        leaveBackwards();
     }
 }
 

@@ -2,7 +2,7 @@
 // The search/replace grid vsflex: whole-row selection, editing started only
 // by the program's own triggers (double click, a key press, Add) and only in
 // the two text columns, Tab walking from text to text and adding a row after
-// the last one.
+// the last one, Shift+Tab leaving backwards, Delete emptying the current cell.
 #include <QTableView>
 
 #include "gui/mainwindow/RowMarkDelegate.h"
@@ -22,7 +22,6 @@ public:
 signals:
     // Tab from the last row's replacement: a new row, then edit on.
     void addRequested();
-    void deleteRequested();
     // Keys that leave the grid hand the focus to the Add button.
     void focusToAdd();
 
@@ -36,6 +35,8 @@ protected:
 
 private:
     void setHoverRow(int row);
+    // Hands the focus to the control before the grid.
+    void leaveBackwards();
 
     RowMarkDelegate* mMarks;
 };

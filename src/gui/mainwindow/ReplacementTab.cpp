@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -32,16 +33,21 @@ constexpr const char* kWindow = "frmMain";
 }  // namespace
 
 ReplacementTab::ReplacementTab(Application& app, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), mApp(app), mDialogs(dialogs), mModel(new EntriesModel(app, this)), mGrid(new GridView) {
+    : QWidget(parent),
+      mApp(app),
+      mDialogs(dialogs),
+      mHistory(new GridHistory(app, mLastItemNumber, this)),
+      mModel(new EntriesModel(app, *mHistory, this)),
+      mGrid(new GridView) {
     setObjectName(QStringLiteral("pnlReplaceMain"));
     buildControls();
 
-    connect(mModel, &EntriesModel::cellEdited, this, &ReplacementTab::modified);
     connect(mGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (current.isValid()) showCurrentRow();
     });
     connect(mGrid, &GridView::addRequested, this, &ReplacementTab::cmdAdd_Click);
-    connect(mGrid, &GridView::deleteRequested, this, &ReplacementTab::cmdDelete_Click);
+    connect(mHistory, &GridHistory::listRestored, this, &ReplacementTab::showList);
+    connect(mHistory, &GridHistory::rowRestored, this, &ReplacementTab::showRestoredRow);
     connect(mGrid, &GridView::focusToAdd, this, [this] { mCmdAdd->setFocus(Qt::TabFocusReason); });
     connect(mCmdAdd, &QPushButton::clicked, this, &ReplacementTab::cmdAdd_Click);
     connect(mCmdDelete, &QPushButton::clicked, this, &ReplacementTab::cmdDelete_Click);
@@ -102,8 +108,12 @@ void ReplacementTab::buildControls() {
     const int widths[EntriesModel::kColumnCount] = {800, 3000, 3000, 3000, 3000, 1000};
     for (int c = 0; c < EntriesModel::kColumnCount; ++c) mGrid->setColumnWidth(c, twips(widths[c]));
     mGrid->horizontalHeader()->setMinimumSectionSize(twips(300));
-    // A header and two rows stay in sight in the smallest window.
-    mGrid->setMinimumHeight(twips(900));
+    // A header and five rows stay in sight in the smallest window, below a
+    // scroll bar when the columns are wider than the grid.
+    constexpr int kRowsInSight = 5;
+    mGrid->setMinimumHeight(mGrid->horizontalHeader()->sizeHint().height() +
+                            kRowsInSight * mGrid->verticalHeader()->defaultSectionSize() +
+                            mGrid->horizontalScrollBar()->sizeHint().height() + 2 * mGrid->frameWidth());
 
     // Add and Delete.
     auto* cmdControls = named(new QWidget, "pnlCmdControls");
@@ -228,25 +238,26 @@ void ReplacementTab::cmdAdd_Click() {
         log.step(10);
         setIsGrid(true);
         log.step(20);
-        ++mLastItemNumber;
-        const std::u16string key = u"Item-" + u16(QString::number(mLastItemNumber));
-        log.step(30);
-        // A new row takes the search type, places and options shown at this moment.
-        Entry entry = newRow(
-            mCboSearchType->currentText(),
-            [this](size_t i) { return mCboLookIn->item(static_cast<int>(i))->checkState() == Qt::Checked; },
-            [this](size_t i) { return mOptions[i]->isChecked(); });
-        entry.Key = key;
-        if (!mApp.Items().AddByObject(entry))
-            throw std::runtime_error("the key " + std::to_string(mLastItemNumber) + " is in use");
-        log.step(40);
-        mModel->appendKey(key);
+        mHistory->changeList([&] {
+            ++mLastItemNumber;
+            const std::u16string key = u"Item-" + u16(QString::number(mLastItemNumber));
+            log.step(30);
+            // A new row takes the search type, places and options shown at this moment.
+            Entry entry = newRow(
+                mCboSearchType->currentText(),
+                [this](size_t i) { return mCboLookIn->item(static_cast<int>(i))->checkState() == Qt::Checked; },
+                [this](size_t i) { return mOptions[i]->isChecked(); });
+            entry.Key = key;
+            if (!mApp.Items().AddByObject(entry))
+                throw std::runtime_error("the key " + std::to_string(mLastItemNumber) + " is in use");
+            log.step(40);
+            mModel->appendKey(key);
+            return true;
+        });
         const int row = mModel->rowCount() - 1;
         mGrid->selectRow(row);
         mGrid->setFocus(Qt::OtherFocusReason);
         mGrid->startEditing(mModel->index(row, EntriesModel::colFindWhat));
-        log.step(50);
-        emit modified();
     });
 }
 
@@ -255,26 +266,39 @@ void ReplacementTab::cmdDelete_Click() {
         log.step(10);
         const int savedTopRow = mGrid->rowAt(0);
         log.step(20);
-        bool removed = false;
-        for (const QModelIndex& index : mGrid->selectionModel()->selectedRows()) {
-            const auto key = mModel->keyAt(index.row());
-            if (mApp.Items().Item(key)) {
-                mApp.Items().Remove(key);
-                removed = true;
+        mHistory->changeList([&] {
+            bool removed = false;
+            for (const QModelIndex& index : mGrid->selectionModel()->selectedRows()) {
+                const auto key = mModel->keyAt(index.row());
+                if (mApp.Items().Item(key)) {
+                    mApp.Items().Remove(key);
+                    removed = true;
+                }
             }
-        }
+            return removed;
+        });
         log.step(30);
-        // Rebuilt from the list, so numbers and row keys cannot go out of step.
-        mGrid->setUpdatesEnabled(false);
-        mModel->clear();
-        for (const auto& entry : mApp.Items()) SetItemInGrid(*entry);
-        mGrid->setUpdatesEnabled(true);
+        showList();
         log.step(40);
-        mGrid->marks().setHoverRow(-1);
         if (savedTopRow > 0 && savedTopRow < mModel->rowCount())
             mGrid->scrollTo(mModel->index(savedTopRow, 0), QAbstractItemView::PositionAtTop);
-        if (removed) emit modified();
     });
+}
+
+void ReplacementTab::showList() {
+    // Rebuilt from the list, so numbers and row keys cannot go out of step.
+    mGrid->setUpdatesEnabled(false);
+    mModel->clear();
+    for (const auto& entry : mApp.Items()) SetItemInGrid(*entry);
+    mGrid->setUpdatesEnabled(true);
+    mGrid->marks().setHoverRow(-1);
+}
+
+void ReplacementTab::showRestoredRow(const std::u16string& key) {
+    const int row = mModel->rowOf(key);
+    mModel->refreshRow(row);
+    if (row >= 0) mGrid->setCurrentIndex(mModel->index(row, EntriesModel::colFindWhat));
+    if (row == currentDataRow()) showCurrentRow();
 }
 
 void ReplacementTab::SetItemInGrid(Entry& entry) {
@@ -319,10 +343,10 @@ void ReplacementTab::CboSearchType_Click() {
         log.step(10);
         const int row = currentDataRow();
         if (mLoadingRow || row < 0 || mCboSearchType->currentIndex() < 0) return;
-        if (Entry* entry = mModel->entryAt(row)) {
-            entry->SearchType = u16(mCboSearchType->currentText());
+        if (const Entry* entry = mModel->entryAt(row)) {
+            const std::u16string type = u16(mCboSearchType->currentText());
+            mHistory->changeRow(entry->Key, [&](Entry& e) { e.SearchType = type; });
             mModel->refreshRow(row);
-            emit modified();
         }
     });
 }
@@ -332,11 +356,11 @@ void ReplacementTab::cboLookIn_ItemCheck(int index) {
         log.step(10);
         const int row = currentDataRow();
         if (mLoadingRow || row < 0 || index < 0 || index >= static_cast<int>(kLookInItems.size())) return;
-        if (Entry* entry = mModel->entryAt(row)) {
-            entry->*kLookInItems[static_cast<size_t>(index)].flag =
-                mCboLookIn->item(index)->checkState() == Qt::Checked;
+        if (const Entry* entry = mModel->entryAt(row)) {
+            const bool checked = mCboLookIn->item(index)->checkState() == Qt::Checked;
+            mHistory->changeRow(entry->Key,
+                                [&](Entry& e) { e.*kLookInItems[static_cast<size_t>(index)].flag = checked; });
             mModel->refreshRow(row);
-            emit modified();
         }
     });
 }
@@ -345,12 +369,14 @@ void ReplacementTab::option_Click(size_t box) {
     trap((std::string(kOptionBoxes[box].control) + "_Click").c_str(), kWindow, [&](RoutineLog& log) {
         log.step(10);
         const int row = currentDataRow();
-        if (Entry* entry = mLoadingRow || row < 0 ? nullptr : mModel->entryAt(row)) {
-            entry->*kOptionBoxes[box].flag = mOptions[box]->isChecked();
+        bool changed = false;
+        if (const Entry* entry = mLoadingRow || row < 0 ? nullptr : mModel->entryAt(row)) {
+            const bool checked = mOptions[box]->isChecked();
+            changed = mHistory->changeRow(entry->Key, [&](Entry& e) { e.*kOptionBoxes[box].flag = checked; });
             mModel->refreshRow(row);
         }
         // A tick by the user marks the project even with an empty grid.
-        emit modified();
+        if (!changed) emit modified();
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The "Replacement" tab (pnlReplaceMain): where a run takes its list from,
 // the grid vsflex over the main list, Add and Delete, and the side controls
-// that always show and edit the current row.
+// that always show and edit the current row. Every change to the list's rows
+// is a step of its history (undo and redo).
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "app/Application.h"
 #include "gui/UserDialogs.h"
 #include "gui/mainwindow/EntriesModel.h"
+#include "gui/mainwindow/GridHistory.h"
 #include "gui/mainwindow/GridView.h"
 
 class QCheckBox;
@@ -42,13 +44,19 @@ public:
     void showFrom(const clsProjectWord& project);
 
     EntriesModel& model() { return *mModel; }
+    GridHistory& history() { return *mHistory; }
     GridView& grid() { return *mGrid; }
 
 signals:
+    // A change that is no step of the history: the list's source, the list
+    // file, an option ticked with no row to take it.
     void modified();
 
 private:
     void buildControls();
+    // Shows the list anew after undo or redo replaced it.
+    void showList();
+    void showRestoredRow(const std::u16string& key);
     void optLoad_Click(int index);
     void btnFileName_Click();
     void showCurrentRow();
@@ -59,6 +67,7 @@ private:
 
     Application& mApp;
     UserDialogs& mDialogs;
+    GridHistory* mHistory;
     EntriesModel* mModel;
     GridView* mGrid;
     int32_t mLastItemNumber = 0;

@@ -11,7 +11,9 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 
 #include "gui/GuiText.h"
@@ -57,13 +59,16 @@ frmMain::frmMain(UserDialogs& dialogs, SettingsStore& settings, const QString& c
       mTitleText(QStringLiteral("Marrowfin for Word")) {
     setObjectName(QStringLiteral("frmMain"));
     SetCaption();
-    setMinimumSize(twips(10230), twips(7975));
 
     buildMenus();
     buildToolbar();
     buildBody();
+    buildEditMenu();
     buildStatusBar();
     watchHints();
+    // The grid's rows need more height than the old measure left them.
+    setMinimumSize(twips(10230), std::max(twips(7975), minimumSizeHint().height()));
+    acceptFileDrops();
 
     LoadProject();
     GetMRUFileList();
@@ -91,7 +96,8 @@ void frmMain::buildMenus() {
     auto* save = namedAction(file, "menuSave", tr("&Save"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     auto* saveAs = namedAction(file, "menuSaveAs", tr("Save&As"));
-    saveAs->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    // The desktop's key: Ctrl+A selects all, in the grid and in the text boxes.
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     separator(file, "mnusep1");
     mRecentMenu = file->addMenu(tr("&Recent Files"));
     mRecentMenu->setObjectName(QStringLiteral("mnuRecent"));
@@ -99,6 +105,12 @@ void frmMain::buildMenus() {
     separator(file, "mnuSep2");
     auto* exit = namedAction(file, "mnuExit", tr("&Exit"));
     exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    // Ctrl+W closes the window as its close button does (with the close
+    // request's question and the defaults file); no menu item of its own.
+    auto* closeWindow = new QAction(this);
+    closeWindow->setObjectName(QStringLiteral("actCloseWindow"));
+    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    addAction(closeWindow);
 
     QMenu* option = namedMenu(bar, "menuOption", tr("&Option"));
     // Starting a run belongs to the run control; the command is there already.
@@ -119,6 +131,7 @@ void frmMain::buildMenus() {
     connect(save, &QAction::triggered, this, [this] { Save(false); });
     connect(saveAs, &QAction::triggered, this, [this] { Save(true); });
     connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     connect(startProcessing, &QAction::triggered, this, &frmMain::mnuStartProcessing_Click);
     connect(import, &QAction::triggered, this, &frmMain::mnuImportList_Click);
     connect(exportList, &QAction::triggered, this, &frmMain::mnuExportList_Click);
@@ -184,6 +197,7 @@ void frmMain::buildBody() {
     setCentralWidget(body);
 
     connect(mReplacement, &ReplacementTab::modified, this, [this] { setIsModified(true); });
+    connect(&mReplacement->history().stack(), &QUndoStack::indexChanged, this, &frmMain::showModified);
     connect(mFiles, &FileTab::modified, this, [this] { setIsModified(true); });
     connect(mOptions, &OptionTab::modified, this, [this] { setIsModified(true); });
 }
@@ -233,7 +247,14 @@ void frmMain::watchHints() {
 }
 
 void frmMain::setIsModified(bool modified) {
-    mIsModified = modified;
+    mChangedOutsideList = modified;
+    // What the project file holds is where undo and redo find it unchanged.
+    if (!modified) mReplacement->history().stack().setClean();
+    showModified();
+}
+
+void frmMain::showModified() {
+    mIsModified = mChangedOutsideList || !mReplacement->history().stack().isClean();
     SetCaption();
 }
 
@@ -267,6 +288,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         // changes the user chose to discard.
         if (answer != SetAside::Discarded) SaveProject();
     });
+    if (!keepOpen) mSettings.setWindowGeometry(saveGeometry());
     event->setAccepted(!keepOpen);
 }
 
@@ -283,10 +305,20 @@ void frmMain::mnuExit_Click() {
         stay = askToSaveChanges() == SetAside::Stay;
     });
     if (stay) return;
+    mSettings.setWindowGeometry(saveGeometry());
     mEndingAtOnce = true;
     emit exitRequested();
     close();
     QCoreApplication::exit(0);
+}
+
+void frmMain::showAsLeft() {
+    // The first start, or a stored form the window cannot take, fills the screen.
+    if (!restoreGeometry(mSettings.windowGeometry())) {
+        showMaximized();
+        return;
+    }
+    show();
 }
 
 }  // namespace tarnwick::gui

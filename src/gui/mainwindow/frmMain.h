@@ -19,8 +19,12 @@
 #include "project/ProjectFile.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
@@ -47,6 +51,8 @@ public:
     Application& app() { return mApp; }
     ReplacementTab& replacementTab() { return *mReplacement; }
 
+    // Modified: a change outside the list since the project was last read or
+    // written, or the list's history away from where it was then.
     bool IsModified() const { return mIsModified; }
     void setIsModified(bool modified);
     void SetCaption();
@@ -83,6 +89,10 @@ public:
     // The texts of the current language file.
     void LoadLng();
 
+    // Shows the window with the size, place and maximised state it was left
+    // in; maximised the first time.
+    void showAsLeft();
+
     void GetMRUFileList();
     void SaveMRUFileList(const QString& path);
     void mnuDefRF_Click(const QString& path);
@@ -115,9 +125,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // A language switch (or Qt's translations changing) shows the new texts.
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
+    void buildEditMenu();
+    void showListForHistory();
+    void showModified();
+    // Files from a file manager: a project, a folder or document list, a list to import.
+    void acceptFileDrops();
+    bool takesDrop(const QMimeData* data) const;
+    // Imports the list file at path into the grid, as one step of the list's
+    // history; the unsaved-changes question has been asked.
+    void importList(const QString& path);
     void buildToolbar();
     void buildBody();
     void buildStatusBar();
@@ -148,6 +170,7 @@ private:
     QString mDisplayName;
     QString mTitleText;
     bool mIsModified = false;
+    bool mChangedOutsideList = false;
     bool mEndingAtOnce = false;
 
     QToolBar* mToolbar = nullptr;

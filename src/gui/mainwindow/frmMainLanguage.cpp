@@ -61,7 +61,8 @@ constexpr const char* kMenuItems[] = {"mnuFile",       "mnuNew",        "mnuOpen
                                       "menuSave",      "menuSaveAs",    "mnuRecent",
                                       "mnuExit",       "menuOption",    "mnuStartProcessing",
                                       "mnuImportList", "mnuExportList", "mnuChangeLanguage",
-                                      "mnuHelp",       "mnuHelp1",      "mnuHomePage"};
+                                      "mnuHelp",       "mnuHelp1",      "mnuHomePage",
+                                      "mnuEdit",       "mnuUndo",       "mnuRedo"};
 
 void setCaption(QWidget* control, const QString& text) {
     if (auto* button = qobject_cast<QAbstractButton*>(control))

@@ -33,19 +33,25 @@ void frmMain::mnuImportList_Click() {
         const QString chosen = mDialogs.openFileName(this, mainText(u"dlgImportList.caption"), importFilter());
         if (chosen.isEmpty()) return;
         log.step(20);
-        ReplacementTab& tab = *mReplacement;
-        ImportGrid grid{tab.LastItemNumber(), [&tab] { tab.clearGrid(); },
-                        [&tab](Entry& entry) { tab.SetItemInGrid(entry); }};
-        // A refused or unreadable file has changed nothing, not even the mark.
-        std::string why;
-        const ImportOutcome outcome = ImportListAsMainList(fsPath(chosen), mApp, mMessages, &grid, &why);
-        if (outcome == ImportOutcome::Failed) reportFailure(1069, chosen, why);
-        if (outcome != ImportOutcome::Imported) return;
-        log.step(30);
-        // What a run would use is what the grid now shows.
-        tab.setIsGrid(true);
-        setIsModified(true);
+        importList(chosen);
     });
+}
+
+void frmMain::importList(const QString& path) {
+    ReplacementTab& tab = *mReplacement;
+    ImportGrid grid{tab.LastItemNumber(), [&tab] { tab.clearGrid(); },
+                    [&tab](Entry& entry) { tab.SetItemInGrid(entry); }};
+    // A refused or unreadable file has changed nothing, not even the mark.
+    auto outcome = ImportOutcome::Failed;
+    std::string why;
+    tab.history().changeList([&] {
+        outcome = ImportListAsMainList(fsPath(path), mApp, mMessages, &grid, &why);
+        return outcome == ImportOutcome::Imported;
+    });
+    if (outcome == ImportOutcome::Failed) reportFailure(1069, path, why);
+    if (outcome != ImportOutcome::Imported) return;
+    // What a run would use is what the grid now shows.
+    tab.setIsGrid(true);
 }
 
 void frmMain::mnuExportList_Click() {

@@ -66,6 +66,8 @@ ProjectLoadOutcome frmMain::LoadProject(const QString& path, std::string* why) {
         if (outcome != ProjectLoadOutcome::Loaded) return;
         log.step(30);
         showProject();
+        // Undo never reaches back into the project that was there before.
+        mReplacement->history().forget();
         setIsModified(false);
     });
     return outcome;
@@ -174,6 +176,7 @@ void frmMain::mnuNew_Click() {
         log.step(30);
         mProjectPath.clear();
         mDisplayName = messageWithArgs(1020, {});
+        mReplacement->history().forget();
         setIsModified(false);
     });
 }
