@@ -29,6 +29,7 @@
 
 #include "WindowFixture.h"
 #include "gui/AppLanguage.h"
+#include "gui/desktop/DesktopOpener.h"
 #include "gui/desktop/StartupCheck.h"
 #include "gui/frmChangeLanguage.h"
 #include "gui/help/frmHelp.h"
@@ -188,8 +189,11 @@ TEST_F(LanguageCoverageTest, EveryKeyTheProgramAsksForIsInEachShippedFile) {
         w.processing->showChangeTotal(true);
         w.processing->showFinalText(3);
         w.processing->setCloseCaption();
-        OpenDoc(qpath("missing.docx"));
-        OpenDoc(qpath("no-folder/missing.docx"));
+        const auto ignore = [](const QString&) {};
+        OpenDoc(qpath("missing.docx"), false, nullptr, ignore);
+        OpenDoc(qpath("no-folder/missing.docx"), false, nullptr, ignore);
+        openerFailureText(u"msgNoAssociation");
+        openerFailureText(u"msgUnknownError");
         missingPiecesText({QStringLiteral("x")});
     }
     listenToLanguageKeys({});
@@ -293,7 +297,9 @@ TEST_F(LanguageCoverageTest, AGermanWindowShowsNoTextThatIsNotGerman) {
         for (const QString& type : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts))
             check(QStringLiteral("file type"), type.section(QStringLiteral(" ("), 0, 0));
     check(QStringLiteral("message box title"), QApplication::applicationDisplayName());
-    check(QStringLiteral("open a document"), OpenDoc(qpath("missing.docx")));
+    QString openFailure;
+    OpenDoc(qpath("missing.docx"), false, nullptr, [&](const QString& why) { openFailure = why; });
+    check(QStringLiteral("open a document"), openFailure);
     check(QStringLiteral("start-up check"), missingPiecesText({}));
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
 }

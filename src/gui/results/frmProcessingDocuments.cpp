@@ -271,8 +271,6 @@ void frmProcessingDocuments::LoadLng() {
         mOpen->setText(text(u"mnuOpenDocument.Caption"));
         mOpenFolder->setText(text(u"mnuOpenFolder.Caption"));
         mFilter->setPlaceholderText(text(u"txtFilter.Placeholder"));
-        // A screen reader names the field by what its empty face says.
-        mFilter->setAccessibleName(mFilter->placeholderText());
         mChanged->setHeaderLabels({text(u"trvResults.Document"), text(u"trvResults.Count")});
         for (QTreeWidget* t : {mNotChanged, mErrors}) t->setHeaderLabels({text(u"trvResults.Document")});
         log.step(30);
@@ -285,6 +283,7 @@ void frmProcessingDocuments::LoadLng() {
         setWindowTitle(text(u"frmProcessingDocuments.caption"));
         mOK->setToolTip(text(u"cmdOK.Hint"));
         mCopyLog->setToolTip(text(u"cmdCopyLog.Hint"));
+        mSaveResults->setToolTip(text(u"cmdSaveResults.Hint"));
         applyAccessibleTexts(*this, u"frmProcessingDocuments");
     });
 }
