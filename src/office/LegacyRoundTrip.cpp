@@ -6,6 +6,7 @@
 #include "base/Utf.h"
 #include "office/LegacyContent.h"
 #include "office/OfficeConverter.h"
+#include "office/TextDifference.h"
 #include "word/Document.h"
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
@@ -79,8 +80,9 @@ void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* fold
         word::Document reread(check, u"", u"");
         actual = documentText(reread);
     }
-    if (actual != expected)
-        failSave("Converting the document back to its own format would change its text beyond the replacements");
+    if (const auto difference = firstDifference(expected, actual))
+        failSave("Converting the document back to its own format would change its text beyond the replacements (" +
+                 *difference + ")");
     std::string bytes;
     try {
         bytes = word::readDocumentFile(result);
