@@ -6,6 +6,7 @@
 #include "base/Utf.h"
 #include "office/LegacyContent.h"
 #include "office/OfficeConverter.h"
+#include "office/RoundTripLoss.h"
 #include "office/TextDifference.h"
 #include "word/Document.h"
 #include "word/DocumentFile.h"
@@ -34,11 +35,12 @@ std::u16string documentText(word::Document& document) {
 }
 
 LegacyRoundTrip::LegacyRoundTrip(OfficeConverter& converter, const fs::path& original, LegacyFormat format,
-                                 std::u16string_view openPassword)
+                                 std::u16string_view openPassword, bool allowLoss)
     : mConverter(converter), mOriginal(original), mFormat(format) {
     // Bounded and safe for whatever the path names, like every document read.
     const std::string bytes = word::readDocumentFile(original);
     if (auto mismatch = legacyContentMismatch(bytes, format)) throw EngineError(word::kErrOpenFailed, *mismatch);
+    if (!allowLoss) mLoss = roundTripLoss(bytes, format);
     try {
         mFolder = converter.makeWorkFolder();
     } catch (const std::exception& e) {
@@ -65,6 +67,11 @@ void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* fold
     // Converted back, even an untouched document would come out as other
     // bytes (and lose what the round trip drops): it is left as it is.
     if (package.Saved()) return;
+    // Refused before anything is converted back: only a changed document would lose it.
+    if (mLoss)
+        failSave("The document holds " + *mLoss + ", which converting it back to " + std::string(mFormat.extension) +
+                 " would drop (allow the loss with the option \"Allow Losses In Older Formats\" or "
+                 "--allow-round-trip-loss)");
     const std::u16string expected = documentText(package);
     package.Save();
     const fs::path result = mFolder / ("result" + std::string(mFormat.extension));
