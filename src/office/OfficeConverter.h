@@ -10,7 +10,10 @@
 // into the program) over a socket pair: requests as data, never arguments of a
 // shell. A conversion past its time limit, or one during which the office
 // stopped, fails its document alone: the office process group is ended and
-// the next conversion starts a new one. An office that does not start is
+// the next conversion starts a new one. The office's temporary files go to
+// the private folder as well, which goes with the converter; should the
+// program die, the helper ends the office and removes the folder itself. An
+// office that does not start is
 // tried once: every later conversion of the converter fails at once with the
 // same reason (and so do the other converters that share its start record).
 #include <sys/types.h>
@@ -26,7 +29,8 @@
 namespace tarnwick::office {
 
 // The name every converter's private folder starts with: the office processes
-// of our own conversions are known by it (their profile lies inside).
+// of our own conversions are known by it (their profile lies inside). The
+// host and process id follow (see OfficeLeftovers.h).
 inline constexpr std::string_view kPrivateFolderPrefix = "tarnwick-office-";
 
 struct OfficeOptions {

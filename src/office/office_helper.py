@@ -1,6 +1,6 @@
 # Converts documents with one headless LibreOffice for the whole run.
 #
-# Started once by the program as: python3 office_helper.py SOFFICE PROFILE PIPE
+# Started once by the program as: python3 office_helper.py SOFFICE PROFILE PIPE PARENT
 # It starts LibreOffice with its own user profile (never the user's), answers
 # "ready" (or a "fail" line, see below) and then reads one JSON request a line
 # on standard input and answers each with one line on standard output. Paths and passwords arrive as data on standard input, never as
@@ -19,11 +19,15 @@
 # "gone": it had already stopped before this document was touched (the
 # program starts a new one and asks again).
 #
-# The program ends the helper by closing its standard input; should the program
-# die instead, the watchdog ends the helper's process group (LibreOffice with it).
+# The program ends the helper by closing its standard input. Should the
+# program (process id PARENT) die instead, even by SIGKILL while LibreOffice
+# starts, the watchdog ends every other process of the helper's process group
+# (LibreOffice), removes the private folder (the profile's, which also holds
+# LibreOffice's temporary files) and ends the helper.
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -93,11 +97,45 @@ def with_detail(message, error, damaged=False):
     return message + ": " + detail if detail else message
 
 
-def watch_parent(parent):
+def group_members():
+    """The other processes of the helper's process group: LibreOffice's."""
+    me, group = os.getpid(), os.getpgid(0)
+    found = []
+    for name in os.listdir("/proc"):
+        if name.isdigit() and int(name) != me:
+            try:
+                if os.getpgid(int(name)) == group:
+                    found.append(int(name))
+            except OSError:
+                pass
+    return found
+
+
+def abandon(folder):
+    """The program is gone: nothing of its conversions may stay behind."""
+    for pid in group_members():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    # An office still writing its profile would leave part of the folder.
+    deadline = time.monotonic() + 5
+    while group_members() and time.monotonic() < deadline:
+        for pid in group_members():
+            try:
+                os.waitpid(pid, os.WNOHANG)  # the launcher is the helper's child: reaped, it is gone
+            except OSError:
+                pass
+        time.sleep(0.05)
+    shutil.rmtree(folder, ignore_errors=True)
+    os._exit(1)
+
+
+def watch_parent(parent, folder):
     while True:
-        time.sleep(1)
         if os.getppid() != parent:
-            os.killpg(0, signal.SIGKILL)
+            abandon(folder)
+        time.sleep(0.2)
 
 
 class Office:
@@ -237,15 +275,24 @@ def answer(obj):
 
 
 def main():
-    soffice, profile, pipe = sys.argv[1:4]
-    threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
+    soffice, profile, pipe, parent = sys.argv[1:5]
+    folder = os.path.dirname(os.path.abspath(profile))
+    # Watched from the start, by the program's process id: one killed before
+    # the helper ran would otherwise leave it a parent (init) that never dies.
+    threading.Thread(target=watch_parent, args=(int(parent), folder), daemon=True).start()
     try:
         office = Office(soffice, profile, pipe)
     except Exception as e:
-        answer({"ok": False, "kind": "start", "message": str(e)})
+        try:
+            answer({"ok": False, "kind": "start", "message": str(e)})
+        except OSError:
+            pass
+        if os.getppid() != int(parent):
+            abandon(folder)
         return 1
-    answer({"ready": True})
     try:
+        # Written to a program that is gone, an answer fails: LibreOffice is still ended below.
+        answer({"ready": True})
         for line in sys.stdin:
             if not line.strip():
                 continue
@@ -255,8 +302,12 @@ def main():
                 kind = "load" if office.alive() else "ended"
                 answer({"ok": False, "kind": kind,
                         "message": with_detail("LibreOffice could not convert the document", e)})
+    except OSError:
+        pass
     finally:
         office.end()
+    if os.getppid() != int(parent):
+        abandon(folder)
     return 0
 
 
