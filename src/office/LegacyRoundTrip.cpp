@@ -4,6 +4,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Utf.h"
+#include "office/IncludedContent.h"
 #include "office/LegacyContent.h"
 #include "office/OfficeConverter.h"
 #include "office/RoundTripLoss.h"
@@ -40,6 +41,7 @@ LegacyRoundTrip::LegacyRoundTrip(OfficeConverter& converter, const fs::path& ori
     // Bounded and safe for whatever the path names, like every document read.
     const std::string bytes = word::readDocumentFile(original);
     if (auto mismatch = legacyContentMismatch(bytes, format)) throw EngineError(word::kErrOpenFailed, *mismatch);
+    if (auto included = includedContent(bytes, format)) throw EngineError(word::kErrOpenFailed, *included);
     if (!allowLoss) mLoss = roundTripLoss(bytes, format);
     try {
         mFolder = converter.makeWorkFolder();
@@ -52,7 +54,7 @@ LegacyRoundTrip::LegacyRoundTrip(OfficeConverter& converter, const fs::path& ori
     mPackage = mFolder / "package.docx";
     std::optional<std::string> password;
     if (!openPassword.empty()) password = text::toUtf8(openPassword);
-    const Conversion c = converter.convert(source, mPackage, kPackageFilter, password);
+    const Conversion c = converter.convert(source, mPackage, kPackageFilter, password, false, mOriginal);
     if (!c.ok()) failOpen(c);
     mEncrypted = c.encrypted;
     if (mEncrypted) mPassword = password;
@@ -75,12 +77,13 @@ void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* fold
     const std::u16string expected = documentText(package);
     package.Save();
     const fs::path result = mFolder / ("result" + std::string(mFormat.extension));
-    const Conversion back = mConverter.convert(mPackage, result, mFormat.exportFilter, mPassword, mEncrypted);
+    const Conversion back =
+        mConverter.convert(mPackage, result, mFormat.exportFilter, mPassword, mEncrypted, mOriginal);
     if (!back.ok()) failSave("LibreOffice could not save the document in its own format: " + back.message);
     // The result read again as the engine reads it: what another program
     // changed on the way shows as text that differs.
     const fs::path check = mFolder / "check.docx";
-    const Conversion again = mConverter.convert(result, check, kPackageFilter, mPassword);
+    const Conversion again = mConverter.convert(result, check, kPackageFilter, mPassword, false, mOriginal);
     if (!again.ok()) failSave("The converted document could not be read back: " + again.message);
     std::u16string actual;
     {

@@ -304,13 +304,15 @@ bool OfficeConverter::helperEndedLocked() const {
 }
 
 Conversion OfficeConverter::convert(const fs::path& in, const fs::path& out, std::string_view filter,
-                                    const std::optional<std::string>& password, bool keepPassword) {
+                                    const std::optional<std::string>& password, bool keepPassword,
+                                    const fs::path& base) {
     std::lock_guard lock(mMutex);
     std::string request = "{\"in\": " + jsonQuoted(fs::absolute(in).string()) +
                           ", \"out\": " + jsonQuoted(fs::absolute(out).string()) +
                           ", \"filter\": " + jsonQuoted(filter);
     if (password) request += ", \"password\": " + jsonQuoted(*password);
     if (keepPassword) request += ", \"keepPassword\": true";
+    if (!base.empty()) request += ", \"base\": " + jsonQuoted(fs::absolute(base).string());
     request += "}\n";
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (mHelper >= 0 && helperEndedLocked()) stopLocked(false);

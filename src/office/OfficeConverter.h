@@ -93,11 +93,13 @@ public:
 
     // Converts the file in into out with LibreOffice's export filter. The
     // password opens an encrypted input; keepPassword encrypts the output with
-    // it again (and fails when the format cannot). An office found stopped
-    // before the file was touched is started again and asked once more.
-    // Never throws.
+    // it again (and fails when the format cannot). base: the document whose
+    // folder the input's relative links start from (the original of a private
+    // copy); empty: the input's own. An office found stopped before the file
+    // was touched is started again and asked once more. Never throws.
     Conversion convert(const std::filesystem::path& in, const std::filesystem::path& out, std::string_view filter,
-                       const std::optional<std::string>& password = std::nullopt, bool keepPassword = false);
+                       const std::optional<std::string>& password = std::nullopt, bool keepPassword = false,
+                       const std::filesystem::path& base = {});
 
     // A new empty folder inside the private folder, for one document's files.
     std::filesystem::path makeWorkFolder();

@@ -7,7 +7,8 @@
 # arguments or through a shell.
 #
 # Request:  {"in": PATH, "out": PATH, "filter": EXPORT_FILTER,
-#            "password": TEXT (optional), "keepPassword": BOOL (optional)}
+#            "password": TEXT (optional), "keepPassword": BOOL (optional),
+#            "base": PATH (optional; the document relative links start from)}
 # Answer:   one line, fields separated by tabs: "ok", then 1 when the input
 #            was encrypted, else 0; or "fail", a kind ("password", "load",
 #            "store", "encryption", "start", "missing", "ended", "gone") and a
@@ -138,8 +139,38 @@ def watch_parent(parent, folder):
         time.sleep(0.2)
 
 
+# The profile's settings, written before LibreOffice first starts with it: a
+# document is only read and written, never a way to reach anything else.
+# Linked images and objects are neither loaded nor updated (no file read, no
+# request sent: a link stays a link), macros never run, and links are saved
+# as absolute addresses (relative ones would be made relative to the private
+# copy, not to the document's own folder).
+SETTINGS = [
+    ("/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "true"),
+    ("/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true"),
+    ("/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3"),
+    ("/org.openoffice.Office.Common/Save/URL", "FileSystem", "false"),
+    ("/org.openoffice.Office.Common/Save/URL", "Internet", "false"),
+    ("/org.openoffice.Office.Writer/Content/Update", "Link", "0"),
+    ("/org.openoffice.Office.Writer/Content/Update", "Field", "false"),
+    ("/org.openoffice.Office.Writer/Content/Update", "Chart", "false"),
+]
+
+
+def write_settings(profile):
+    user = os.path.join(profile, "user")
+    os.makedirs(user, exist_ok=True)
+    items = "".join('<item oor:path="%s"><prop oor:name="%s" oor:op="fuse"><value>%s</value></prop></item>\n'
+                    % setting for setting in SETTINGS)
+    with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+                'xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
+                + items + '</oor:items>\n')
+
+
 class Office:
     def __init__(self, soffice, profile, pipe):
+        write_settings(profile)
         self.proc = subprocess.Popen(
             [soffice, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
              "-env:UserInstallation=" + url(profile),
@@ -188,7 +219,7 @@ class Office:
             return None, "LibreOffice read the file, but it is not a text document"
         return name, None
 
-    def load(self, path, password):
+    def load(self, path, password, base=None):
         # The document is loaded as a model alone, without a window: LibreOffice
         # without its user interface files (the nogui packages) aborts when a
         # document's view would show comments or bars. Macros never run and
@@ -199,6 +230,9 @@ class Office:
             return None, why
         args = [prop("URL", address), prop("FilterName", name), prop("ReadOnly", True),
                 prop("MacroExecutionMode", 0), prop("UpdateDocMode", 0)]
+        if base:
+            # Relative links are the document's own folder's, not the private copy's.
+            args.append(prop("DocumentBaseURL", url(base)))
         if password is not None:
             args.append(prop("Password", password))
         doc = self.ctx.ServiceManager.createInstanceWithContext("com.sun.star.text.TextDocument", self.ctx)
@@ -224,7 +258,7 @@ class Office:
 
     def convert_document(self, req):
         password = req.get("password")
-        doc, reason = self.load(req["in"], password)
+        doc, reason = self.load(req["in"], password, req.get("base"))
         if doc is None:
             if not self.alive():
                 return {"ok": False, "kind": "ended", "message": ENDED}
