@@ -11,7 +11,7 @@
 namespace tarnwick::office {
 
 // None when the texts are equal. Otherwise, e.g.:
-//   after "The new mill stands by", "the river" would become "the rivers"
+//   after "The new", "mill" would become "mall"
 // Whole words are shown; a paragraph end shows as ¶, and a long stretch is
 // cut short with "…".
 std::optional<std::string> firstDifference(std::u16string_view now, std::u16string_view after);
