@@ -51,6 +51,8 @@ std::string usageText() {
            "                            environment variable VAR (empty: none; default: the site password)\n"
            "  --soffice PATH            LibreOffice's soffice, for documents in older and other formats (default:\n"
            "                            $TARNWICK_SOFFICE, else soffice on PATH)\n"
+           "  --allow-round-trip-loss   save documents in older formats back although the conversion drops\n"
+           "                            what they hold besides text (macros); otherwise they fail\n"
            "  --jobs N                  documents processed in parallel (default: the project's number, else\n"
            "                            the number of cores)\n"
            "  --shard K/N               process only the K-th of N disjoint slices of the documents (split by\n"
@@ -102,6 +104,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--keep-dates", &o.keepDates},
         {"--update-fields", &o.updateFields},
         {"--ignore-owner-files", &o.ignoreOwnerFiles},
+        {"--allow-round-trip-loss", &o.allowRoundTripLoss},
         {"--json", &o.json},
         {"--no-progress", &o.noProgress},
         {"--help", &o.help},

@@ -29,6 +29,7 @@ struct CliOptions {
     std::optional<std::string> writePasswordEnv;
     std::optional<std::string> fallbackPasswordEnv;
     std::optional<std::string> soffice;
+    bool allowRoundTripLoss = false;
     unsigned jobs = 0;  // 0: the number of cores
     Shard shard;
     std::vector<std::string> mergeReports;  // not empty: merge these reports instead of a run

@@ -188,6 +188,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
         batch.settings.fallbackPassword = u16(value->second);
     }
     if (o.soffice) batch.settings.soffice = *o.soffice;
+    batch.settings.allowRoundTripLoss = o.allowRoundTripLoss;
     batch.settings.shard = o.shard;
     batch.jobs = tarnwick::documentsAtATime(o.jobs, project.DocumentsAtATime, std::thread::hardware_concurrency());
     std::vector<std::u16string> findTexts;

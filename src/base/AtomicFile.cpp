@@ -28,18 +28,6 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
-// The machine's name as a file name may hold it, asked once.
-const std::string& hostName() {
-    static const std::string host = [] {
-        std::string name = machineName();
-        if (name.empty()) return std::string("localhost");
-        for (char& c : name)
-            if (c == '/') c = '_';
-        return name;
-    }();
-    return host;
-}
-
 // The final component's links followed, relative ones against their own folder,
 // so that a link's target is replaced and the link stays. A dangling link yields
 // the path it points to, which the commit then creates. status receives the
@@ -100,6 +88,17 @@ bool isDigits(std::string_view s) {
 }
 
 }  // namespace
+
+const std::string& hostName() {
+    static const std::string host = [] {
+        std::string name = machineName();
+        if (name.empty()) return std::string("localhost");
+        for (char& c : name)
+            if (c == '/') c = '_';
+        return name;
+    }();
+    return host;
+}
 
 TemporaryFile::TemporaryFile(const std::filesystem::path& target) : mTarget(target) {}
 

@@ -89,6 +89,10 @@ std::error_code replaceFileAtomically(const std::filesystem::path& target, std::
 // Writes all bytes to the descriptor, resuming after interruptions.
 std::error_code writeAll(int fd, std::string_view bytes);
 
+// This machine's name as a file name may hold it ("localhost" when unknown),
+// as the names of temporary files and folders carry it.
+const std::string& hostName();
+
 // True for a name a TemporaryFile gives; host and pid receive its parts.
 bool parseTemporaryFileName(std::string_view name, std::string* host = nullptr, pid_t* pid = nullptr);
 

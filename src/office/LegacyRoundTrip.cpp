@@ -4,8 +4,11 @@
 
 #include "base/AtomicFile.h"
 #include "base/Utf.h"
+#include "office/IncludedContent.h"
 #include "office/LegacyContent.h"
 #include "office/OfficeConverter.h"
+#include "office/RoundTripLoss.h"
+#include "office/TextDifference.h"
 #include "word/Document.h"
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
@@ -33,11 +36,13 @@ std::u16string documentText(word::Document& document) {
 }
 
 LegacyRoundTrip::LegacyRoundTrip(OfficeConverter& converter, const fs::path& original, LegacyFormat format,
-                                 std::u16string_view openPassword)
+                                 std::u16string_view openPassword, bool allowLoss)
     : mConverter(converter), mOriginal(original), mFormat(format) {
     // Bounded and safe for whatever the path names, like every document read.
     const std::string bytes = word::readDocumentFile(original);
     if (auto mismatch = legacyContentMismatch(bytes, format)) throw EngineError(word::kErrOpenFailed, *mismatch);
+    if (auto included = includedContent(bytes, format)) throw EngineError(word::kErrOpenFailed, *included);
+    if (!allowLoss) mLoss = roundTripLoss(bytes, format);
     try {
         mFolder = converter.makeWorkFolder();
     } catch (const std::exception& e) {
@@ -49,7 +54,7 @@ LegacyRoundTrip::LegacyRoundTrip(OfficeConverter& converter, const fs::path& ori
     mPackage = mFolder / "package.docx";
     std::optional<std::string> password;
     if (!openPassword.empty()) password = text::toUtf8(openPassword);
-    const Conversion c = converter.convert(source, mPackage, kPackageFilter, password);
+    const Conversion c = converter.convert(source, mPackage, kPackageFilter, password, false, mOriginal);
     if (!c.ok()) failOpen(c);
     mEncrypted = c.encrypted;
     if (mEncrypted) mPassword = password;
@@ -64,23 +69,30 @@ void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* fold
     // Converted back, even an untouched document would come out as other
     // bytes (and lose what the round trip drops): it is left as it is.
     if (package.Saved()) return;
+    // Refused before anything is converted back: only a changed document would lose it.
+    if (mLoss)
+        failSave("The document holds " + *mLoss + ", which converting it back to " + std::string(mFormat.extension) +
+                 " would drop (allow the loss with the option \"Allow Losses In Older Formats\" or "
+                 "--allow-round-trip-loss)");
     const std::u16string expected = documentText(package);
     package.Save();
     const fs::path result = mFolder / ("result" + std::string(mFormat.extension));
-    const Conversion back = mConverter.convert(mPackage, result, mFormat.exportFilter, mPassword, mEncrypted);
+    const Conversion back =
+        mConverter.convert(mPackage, result, mFormat.exportFilter, mPassword, mEncrypted, mOriginal);
     if (!back.ok()) failSave("LibreOffice could not save the document in its own format: " + back.message);
     // The result read again as the engine reads it: what another program
     // changed on the way shows as text that differs.
     const fs::path check = mFolder / "check.docx";
-    const Conversion again = mConverter.convert(result, check, kPackageFilter, mPassword);
+    const Conversion again = mConverter.convert(result, check, kPackageFilter, mPassword, false, mOriginal);
     if (!again.ok()) failSave("The converted document could not be read back: " + again.message);
     std::u16string actual;
     {
         word::Document reread(check, u"", u"");
         actual = documentText(reread);
     }
-    if (actual != expected)
-        failSave("Converting the document back to its own format would change its text beyond the replacements");
+    if (const auto difference = firstDifference(expected, actual))
+        failSave("Converting the document back to its own format would change its text beyond the replacements (" +
+                 *difference + ")");
     std::string bytes;
     try {
         bytes = word::readDocumentFile(result);

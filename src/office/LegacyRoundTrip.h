@@ -28,9 +28,11 @@ public:
     // Converts the document to a package. Throws word::EngineError: no
     // LibreOffice (the reason says what to install), "The password is
     // incorrect", a file whose content is not of its format (see
-    // LegacyContent.h), or a document LibreOffice cannot read.
+    // LegacyContent.h), or a document LibreOffice cannot read. allowLoss:
+    // the document is saved back even when it holds what the round trip
+    // drops (see RoundTripLoss.h); otherwise saveBack refuses it.
     LegacyRoundTrip(OfficeConverter& converter, const std::filesystem::path& original, LegacyFormat format,
-                    std::u16string_view openPassword);
+                    std::u16string_view openPassword, bool allowLoss = false);
     ~LegacyRoundTrip();
     LegacyRoundTrip(const LegacyRoundTrip&) = delete;
     LegacyRoundTrip& operator=(const LegacyRoundTrip&) = delete;
@@ -42,7 +44,9 @@ public:
     // is, byte for byte. Otherwise saves the processed package, converts it back (encrypted again with the
     // same password when the original was encrypted) and replaces the
     // original. The result must read back with the package's text: a round
-    // trip that loses or changes text fails instead. Throws word::EngineError
+    // trip that loses or changes text fails instead, naming where it would
+    // first change, and so does a document holding what the round trip would
+    // drop, unless that loss was allowed. Throws word::EngineError
     // (kErrSaveFailed); the original is then unchanged. With folderSync the
     // original's folder is flushed by its owner (see DeferredFolderSync).
     void saveBack(word::Document& package, DeferredFolderSync* folderSync = nullptr);
@@ -55,6 +59,7 @@ private:
     std::filesystem::path mPackage;
     std::optional<std::string> mPassword;  // given to LibreOffice only when the original was encrypted
     bool mEncrypted = false;
+    std::optional<std::string> mLoss;  // what the round trip would drop, when the user did not allow it
 };
 
 // The text the fidelity check compares: the main story as the engine reads it.

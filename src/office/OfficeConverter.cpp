@@ -18,6 +18,9 @@
 #include "base/AtomicFile.h"
 #include "base/JsonText.h"
 #include "office/OfficeHelperScript.h"
+#include "office/OfficeLeftovers.h"
+
+extern char** environ;
 
 namespace tarnwick::office {
 namespace {
@@ -109,6 +112,16 @@ std::string uniqueName() {
     return "tarnwick_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" + std::to_string(random());
 }
 
+// This process's environment with TMPDIR set to the private folder's: the
+// helper and the office make their temporary files there.
+std::vector<std::string> helperEnvironment(const fs::path& tmp) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (!std::string_view(*variable).starts_with("TMPDIR=")) environment.emplace_back(*variable);
+    environment.push_back("TMPDIR=" + tmp.string());
+    return environment;
+}
+
 }  // namespace
 
 OfficeConverter::OfficeConverter(OfficeOptions options, std::shared_ptr<OfficeStartRecord> startRecord)
@@ -133,10 +146,16 @@ std::optional<fs::path> OfficeConverter::findSoffice(const fs::path& configured)
 
 fs::path OfficeConverter::privateFolder() {
     if (mFolder.empty()) {
-        std::string pattern = (fs::temp_directory_path() / (std::string(kPrivateFolderPrefix) + "XXXXXX")).string();
+        const fs::path temp = fs::temp_directory_path();
+        // Once a process: what a killed run left there goes before this run adds its own.
+        static std::once_flag cleaned;
+        std::call_once(cleaned, [&] { removeOfficeLeftovers(temp); });
+        std::string pattern = (temp / privateFolderPattern()).string();
         // mkdtemp makes the folder 0700: the documents' text and the profile stay the user's own.
         if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
         mFolder = pattern;
+        // The office's own temporary files (lu*.tmp folders) go here too, so they go with the folder.
+        fs::create_directory(mFolder / "tmp");
     }
     return mFolder;
 }
@@ -174,9 +193,19 @@ Conversion OfficeConverter::startLocked() {
     const std::string profile = (folder / "profile").string();
     const std::string pipeName = uniqueName();
     const std::string scriptArg = script.string();
-    std::vector<char*> argv{const_cast<char*>(python.c_str()),     const_cast<char*>(scriptArg.c_str()),
-                            const_cast<char*>(sofficeArg.c_str()), const_cast<char*>(profile.c_str()),
-                            const_cast<char*>(pipeName.c_str()),   nullptr};
+    // The helper watches this process: should it die (even by SIGKILL), the helper ends the office.
+    const std::string parent = std::to_string(::getpid());
+    std::vector<char*> argv{const_cast<char*>(python.c_str()),
+                            const_cast<char*>(scriptArg.c_str()),
+                            const_cast<char*>(sofficeArg.c_str()),
+                            const_cast<char*>(profile.c_str()),
+                            const_cast<char*>(pipeName.c_str()),
+                            const_cast<char*>(parent.c_str()),
+                            nullptr};
+    const std::vector<std::string> environment = helperEnvironment(folder / "tmp");
+    std::vector<char*> envp;
+    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int err = errno;
@@ -189,7 +218,7 @@ Conversion OfficeConverter::startLocked() {
         ::setsid();
         ::dup2(fds[1], 0);
         ::dup2(fds[1], 1);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -275,13 +304,15 @@ bool OfficeConverter::helperEndedLocked() const {
 }
 
 Conversion OfficeConverter::convert(const fs::path& in, const fs::path& out, std::string_view filter,
-                                    const std::optional<std::string>& password, bool keepPassword) {
+                                    const std::optional<std::string>& password, bool keepPassword,
+                                    const fs::path& base) {
     std::lock_guard lock(mMutex);
     std::string request = "{\"in\": " + jsonQuoted(fs::absolute(in).string()) +
                           ", \"out\": " + jsonQuoted(fs::absolute(out).string()) +
                           ", \"filter\": " + jsonQuoted(filter);
     if (password) request += ", \"password\": " + jsonQuoted(*password);
     if (keepPassword) request += ", \"keepPassword\": true";
+    if (!base.empty()) request += ", \"base\": " + jsonQuoted(fs::absolute(base).string());
     request += "}\n";
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (mHelper >= 0 && helperEndedLocked()) stopLocked(false);

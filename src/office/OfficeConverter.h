@@ -10,7 +10,10 @@
 // into the program) over a socket pair: requests as data, never arguments of a
 // shell. A conversion past its time limit, or one during which the office
 // stopped, fails its document alone: the office process group is ended and
-// the next conversion starts a new one. An office that does not start is
+// the next conversion starts a new one. The office's temporary files go to
+// the private folder as well, which goes with the converter; should the
+// program die, the helper ends the office and removes the folder itself. An
+// office that does not start is
 // tried once: every later conversion of the converter fails at once with the
 // same reason (and so do the other converters that share its start record).
 #include <sys/types.h>
@@ -26,7 +29,8 @@
 namespace tarnwick::office {
 
 // The name every converter's private folder starts with: the office processes
-// of our own conversions are known by it (their profile lies inside).
+// of our own conversions are known by it (their profile lies inside). The
+// host and process id follow (see OfficeLeftovers.h).
 inline constexpr std::string_view kPrivateFolderPrefix = "tarnwick-office-";
 
 struct OfficeOptions {
@@ -89,11 +93,13 @@ public:
 
     // Converts the file in into out with LibreOffice's export filter. The
     // password opens an encrypted input; keepPassword encrypts the output with
-    // it again (and fails when the format cannot). An office found stopped
-    // before the file was touched is started again and asked once more.
-    // Never throws.
+    // it again (and fails when the format cannot). base: the document whose
+    // folder the input's relative links start from (the original of a private
+    // copy); empty: the input's own. An office found stopped before the file
+    // was touched is started again and asked once more. Never throws.
     Conversion convert(const std::filesystem::path& in, const std::filesystem::path& out, std::string_view filter,
-                       const std::optional<std::string>& password = std::nullopt, bool keepPassword = false);
+                       const std::optional<std::string>& password = std::nullopt, bool keepPassword = false,
+                       const std::filesystem::path& base = {});
 
     // A new empty folder inside the private folder, for one document's files.
     std::filesystem::path makeWorkFolder();

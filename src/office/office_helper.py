@@ -1,13 +1,14 @@
 # Converts documents with one headless LibreOffice for the whole run.
 #
-# Started once by the program as: python3 office_helper.py SOFFICE PROFILE PIPE
+# Started once by the program as: python3 office_helper.py SOFFICE PROFILE PIPE PARENT
 # It starts LibreOffice with its own user profile (never the user's), answers
 # "ready" (or a "fail" line, see below) and then reads one JSON request a line
 # on standard input and answers each with one line on standard output. Paths and passwords arrive as data on standard input, never as
 # arguments or through a shell.
 #
 # Request:  {"in": PATH, "out": PATH, "filter": EXPORT_FILTER,
-#            "password": TEXT (optional), "keepPassword": BOOL (optional)}
+#            "password": TEXT (optional), "keepPassword": BOOL (optional),
+#            "base": PATH (optional; the document relative links start from)}
 # Answer:   one line, fields separated by tabs: "ok", then 1 when the input
 #            was encrypted, else 0; or "fail", a kind ("password", "load",
 #            "store", "encryption", "start", "missing", "ended", "gone") and a
@@ -19,11 +20,15 @@
 # "gone": it had already stopped before this document was touched (the
 # program starts a new one and asks again).
 #
-# The program ends the helper by closing its standard input; should the program
-# die instead, the watchdog ends the helper's process group (LibreOffice with it).
+# The program ends the helper by closing its standard input. Should the
+# program (process id PARENT) die instead, even by SIGKILL while LibreOffice
+# starts, the watchdog ends every other process of the helper's process group
+# (LibreOffice), removes the private folder (the profile's, which also holds
+# LibreOffice's temporary files) and ends the helper.
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -93,15 +98,79 @@ def with_detail(message, error, damaged=False):
     return message + ": " + detail if detail else message
 
 
-def watch_parent(parent):
+def group_members():
+    """The other processes of the helper's process group: LibreOffice's."""
+    me, group = os.getpid(), os.getpgid(0)
+    found = []
+    for name in os.listdir("/proc"):
+        if name.isdigit() and int(name) != me:
+            try:
+                if os.getpgid(int(name)) == group:
+                    found.append(int(name))
+            except OSError:
+                pass
+    return found
+
+
+def abandon(folder):
+    """The program is gone: nothing of its conversions may stay behind."""
+    for pid in group_members():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    # An office still writing its profile would leave part of the folder.
+    deadline = time.monotonic() + 5
+    while group_members() and time.monotonic() < deadline:
+        for pid in group_members():
+            try:
+                os.waitpid(pid, os.WNOHANG)  # the launcher is the helper's child: reaped, it is gone
+            except OSError:
+                pass
+        time.sleep(0.05)
+    shutil.rmtree(folder, ignore_errors=True)
+    os._exit(1)
+
+
+def watch_parent(parent, folder):
     while True:
-        time.sleep(1)
         if os.getppid() != parent:
-            os.killpg(0, signal.SIGKILL)
+            abandon(folder)
+        time.sleep(0.2)
+
+
+# The profile's settings, written before LibreOffice first starts with it: a
+# document is only read and written, never a way to reach anything else.
+# Linked images and objects are neither loaded nor updated (no file read, no
+# request sent: a link stays a link), macros never run, and links are saved
+# as absolute addresses (relative ones would be made relative to the private
+# copy, not to the document's own folder).
+SETTINGS = [
+    ("/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "true"),
+    ("/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true"),
+    ("/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3"),
+    ("/org.openoffice.Office.Common/Save/URL", "FileSystem", "false"),
+    ("/org.openoffice.Office.Common/Save/URL", "Internet", "false"),
+    ("/org.openoffice.Office.Writer/Content/Update", "Link", "0"),
+    ("/org.openoffice.Office.Writer/Content/Update", "Field", "false"),
+    ("/org.openoffice.Office.Writer/Content/Update", "Chart", "false"),
+]
+
+
+def write_settings(profile):
+    user = os.path.join(profile, "user")
+    os.makedirs(user, exist_ok=True)
+    items = "".join('<item oor:path="%s"><prop oor:name="%s" oor:op="fuse"><value>%s</value></prop></item>\n'
+                    % setting for setting in SETTINGS)
+    with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
+                'xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
+                + items + '</oor:items>\n')
 
 
 class Office:
     def __init__(self, soffice, profile, pipe):
+        write_settings(profile)
         self.proc = subprocess.Popen(
             [soffice, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
              "-env:UserInstallation=" + url(profile),
@@ -150,7 +219,7 @@ class Office:
             return None, "LibreOffice read the file, but it is not a text document"
         return name, None
 
-    def load(self, path, password):
+    def load(self, path, password, base=None):
         # The document is loaded as a model alone, without a window: LibreOffice
         # without its user interface files (the nogui packages) aborts when a
         # document's view would show comments or bars. Macros never run and
@@ -161,6 +230,9 @@ class Office:
             return None, why
         args = [prop("URL", address), prop("FilterName", name), prop("ReadOnly", True),
                 prop("MacroExecutionMode", 0), prop("UpdateDocMode", 0)]
+        if base:
+            # Relative links are the document's own folder's, not the private copy's.
+            args.append(prop("DocumentBaseURL", url(base)))
         if password is not None:
             args.append(prop("Password", password))
         doc = self.ctx.ServiceManager.createInstanceWithContext("com.sun.star.text.TextDocument", self.ctx)
@@ -186,7 +258,7 @@ class Office:
 
     def convert_document(self, req):
         password = req.get("password")
-        doc, reason = self.load(req["in"], password)
+        doc, reason = self.load(req["in"], password, req.get("base"))
         if doc is None:
             if not self.alive():
                 return {"ok": False, "kind": "ended", "message": ENDED}
@@ -237,15 +309,24 @@ def answer(obj):
 
 
 def main():
-    soffice, profile, pipe = sys.argv[1:4]
-    threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
+    soffice, profile, pipe, parent = sys.argv[1:5]
+    folder = os.path.dirname(os.path.abspath(profile))
+    # Watched from the start, by the program's process id: one killed before
+    # the helper ran would otherwise leave it a parent (init) that never dies.
+    threading.Thread(target=watch_parent, args=(int(parent), folder), daemon=True).start()
     try:
         office = Office(soffice, profile, pipe)
     except Exception as e:
-        answer({"ok": False, "kind": "start", "message": str(e)})
+        try:
+            answer({"ok": False, "kind": "start", "message": str(e)})
+        except OSError:
+            pass
+        if os.getppid() != int(parent):
+            abandon(folder)
         return 1
-    answer({"ready": True})
     try:
+        # Written to a program that is gone, an answer fails: LibreOffice is still ended below.
+        answer({"ready": True})
         for line in sys.stdin:
             if not line.strip():
                 continue
@@ -255,8 +336,12 @@ def main():
                 kind = "load" if office.alive() else "ended"
                 answer({"ok": False, "kind": kind,
                         "message": with_detail("LibreOffice could not convert the document", e)})
+    except OSError:
+        pass
     finally:
         office.end()
+    if os.getppid() != int(parent):
+        abandon(folder)
     return 0
 
 

@@ -128,7 +128,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         if (legacy) {
             // Its write reservation, if any, LibreOffice has already dropped: the
             // file's own access rules still hold (checked below).
-            roundTrip.emplace(office(), toPath(vFilePath), *legacy, openPassword);
+            roundTrip.emplace(office(), toPath(vFilePath), *legacy, openPassword, mSettings.allowRoundTripLoss);
             mDocument = &mWordApp->Documents().Open(roundTrip->packagePath());
         } else {
             mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);

@@ -19,6 +19,10 @@ struct RunSettings {
     // LibreOffice's soffice for documents in older and other formats; empty:
     // $TARNWICK_SOFFICE, then soffice on PATH.
     std::filesystem::path soffice;
+    // Whether a document in an older format is saved back although the round
+    // trip through LibreOffice drops something it holds (macros); otherwise
+    // such a document fails a replacing run and stays as it was.
+    bool allowRoundTripLoss = false;
     // The slice of the selected documents this run takes (all by default).
     Shard shard;
     // The date tracked changes carry; unset: when the run starts.

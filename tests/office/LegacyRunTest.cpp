@@ -263,6 +263,52 @@ TEST_F(LegacyRunTest, DocumentsThatAWindowedOfficeAbortsOnAreConverted) {
     for (const Report& r : reports) EXPECT_FALSE(r.failed) << text::toUtf8(r.file) << ": " << text::toUtf8(r.reason);
 }
 
+// Documents of the shared archive holding macros, which the round trip would
+// drop: searched as any other, refused by a replacing run (and left as they
+// were) unless the user allows the loss.
+TEST_F(LegacyRunTest, MacrosAreDroppedOnlyWhenTheUserAllowsIt) {
+    if (!sOffice) GTEST_SKIP() << kNoOffice;
+    const auto archive = std::filesystem::path(TARNWICK_SHARED_DIR) / "corpus/legacy/apache-tika";
+    struct Case {
+        const char* name;
+        const char16_t* word;
+        const char16_t* loss;
+    };
+    for (const Case& c :
+         {Case{"testWORD_macros.doc", u"quick", u"VBA macros"}, Case{"testODTMacro.odt", u"dear", u"Basic macros"}}) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(archive / c.name)) GTEST_SKIP() << "no corpus at " << archive;
+        std::filesystem::remove_all(dir / "docs");
+        std::filesystem::create_directories(dir / "docs");
+        const auto file = dir / "docs" / c.name;
+        std::filesystem::copy_file(archive / c.name, file);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        (*app.Items().begin())->FindWhat = c.word;
+        settings.allowRoundTripLoss = false;
+
+        auto reports = run(true);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_FALSE(reports[0].failed) << text::toUtf8(reports[0].reason);
+        EXPECT_EQ(reports[0].bodyCount, 1);
+
+        const FileState before = FileState::of(file);
+        reports = run();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].failed);
+        EXPECT_NE(reports[0].reason.find(std::u16string(u"holds ") + c.loss), std::u16string::npos)
+            << text::toUtf8(reports[0].reason);
+        EXPECT_NE(reports[0].reason.find(u"--allow-round-trip-loss"), std::u16string::npos);
+        EXPECT_TRUE(FileState::of(file) == before) << "the refused document was written";
+
+        settings.allowRoundTripLoss = true;
+        reports = run();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_FALSE(reports[0].failed) << text::toUtf8(reports[0].reason);
+        EXPECT_NE(textOf(file).find(u"new"), std::u16string::npos);
+        EXPECT_EQ(textOf(file).find(c.word), std::u16string::npos);
+    }
+}
+
 // The LibreOffice processes (soffice.bin) this test program started, through the helpers of its converters.
 std::set<pid_t> ourOffices() {
     std::set<pid_t> found;

@@ -37,6 +37,7 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     mChkForceToSaveChanges = named(new QCheckBox(tr("Force Word To Save Changes")), "chkForceToSaveChanges");
     mChkForceToSaveChanges->hide();
     mChkIgnoreOwnerFiles = named(new QCheckBox(tr("Ignore Stale Owner Files")), "chkIgnoreOwnerFiles");
+    mChkAllowRoundTripLoss = named(new QCheckBox(tr("Allow Losses In Older Formats")), "chkAllowRoundTripLoss");
 
     auto* lblPasswordOpen = named(new QLabel(tr("Password For Open")), "lblPasswordOpen");
     mTxtPasswordOpen = named(new QLineEdit, "txtPasswordOpen");
@@ -114,27 +115,29 @@ OptionTab::OptionTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(mChkUpdateFieldCode, 1, 0, 1, 2);
     layout->addWidget(mChkBackUpMode, 2, 0, 1, 2);
     layout->addWidget(mChkIgnoreOwnerFiles, 3, 0, 1, 2);
-    layout->addWidget(mChkForceToSaveChanges, 4, 0, 1, 2);
-    layout->addWidget(lblPasswordOpen, 5, 0);
-    layout->addWidget(mTxtPasswordOpen, 5, 1, Qt::AlignLeft);
-    layout->addWidget(lblPasswordProtect, 6, 0);
-    layout->addWidget(mTxtPasswordunprotext, 6, 1, Qt::AlignLeft);
-    layout->addWidget(lblDocumentsAtATime, 7, 0);
-    layout->addWidget(mTxtDocumentsAtATime, 7, 1, Qt::AlignLeft);
-    layout->addWidget(lblRevisionAuthor, 8, 0);
-    layout->addWidget(mTxtRevisionAuthor, 8, 1, Qt::AlignLeft);
-    layout->addWidget(divide, 9, 0, 1, 3);
-    layout->addWidget(versionControl, 10, 0, 1, 3);
-    layout->addWidget(lblMSwordVerions, 11, 0);
-    layout->addWidget(mCboWordVersions, 11, 1);
+    layout->addWidget(mChkAllowRoundTripLoss, 4, 0, 1, 2);
+    layout->addWidget(mChkForceToSaveChanges, 5, 0, 1, 2);
+    layout->addWidget(lblPasswordOpen, 6, 0);
+    layout->addWidget(mTxtPasswordOpen, 6, 1, Qt::AlignLeft);
+    layout->addWidget(lblPasswordProtect, 7, 0);
+    layout->addWidget(mTxtPasswordunprotext, 7, 1, Qt::AlignLeft);
+    layout->addWidget(lblDocumentsAtATime, 8, 0);
+    layout->addWidget(mTxtDocumentsAtATime, 8, 1, Qt::AlignLeft);
+    layout->addWidget(lblRevisionAuthor, 9, 0);
+    layout->addWidget(mTxtRevisionAuthor, 9, 1, Qt::AlignLeft);
+    layout->addWidget(divide, 10, 0, 1, 3);
+    layout->addWidget(versionControl, 11, 0, 1, 3);
+    layout->addWidget(lblMSwordVerions, 12, 0);
+    layout->addWidget(mCboWordVersions, 12, 1);
     layout->setColumnStretch(2, 1);
-    layout->setRowStretch(12, 1);
+    layout->setRowStretch(13, 1);
     layout->setColumnMinimumWidth(0, twips(kLabelColumn));
 
     for (QCheckBox* box :
          {mChkRetainFileDates, mChkUpdateFieldCode, mChkBackUpMode, mChkForceToSaveChanges, mChkIgnoreOwnerFiles})
         connect(box, &QCheckBox::toggled, this, &OptionTab::modified);
     connect(mTxtDocumentsAtATime, &QSpinBox::valueChanged, this, &OptionTab::modified);
+    connect(mChkAllowRoundTripLoss, &QCheckBox::toggled, this, &OptionTab::allowRoundTripLossToggled);
     for (QLineEdit* text : {mTxtPasswordOpen, mTxtPasswordunprotext, mTxtRevisonProperty, mTxtRevisionAuthor})
         connect(text, &QLineEdit::textChanged, this, &OptionTab::modified);
     // Typing into the version box is stored but marks nothing; choosing an item does.
@@ -172,6 +175,14 @@ void OptionTab::showFrom(const clsProjectWord& project) {
     mCboversion->setEditText(qs(project.Propertyby));
     const int version = mCboWordVersions->findText(qs(project.VirsonOfMSWord), Qt::MatchExactly);
     if (version >= 0) mCboWordVersions->setCurrentIndex(version);
+}
+
+bool OptionTab::allowRoundTripLoss() const {
+    return mChkAllowRoundTripLoss->isChecked();
+}
+
+void OptionTab::setAllowRoundTripLoss(bool allow) {
+    mChkAllowRoundTripLoss->setChecked(allow);
 }
 
 }  // namespace tarnwick::gui

@@ -1,7 +1,7 @@
 #pragma once
 // The "Option" tab (pnlOptionMain): how documents are processed, their
 // passwords, the author of tracked changes, the revision property, and the run settings of this program's
-// own engine (stale owner files, documents processed at a time). The Word-version list and the
+// own engine (stale owner files, documents processed at a time, losses in older formats). The Word-version list and the
 // "Force Word To Save Changes" box are kept in the project but not shown.
 #include <QWidget>
 
@@ -22,8 +22,14 @@ public:
     void saveInto(clsProjectWord& project) const;
     void showFrom(const clsProjectWord& project);
 
+    // A setting of this user's, not of the project: whether documents in
+    // older formats are saved back although the round trip drops their macros.
+    bool allowRoundTripLoss() const;
+    void setAllowRoundTripLoss(bool allow);
+
 signals:
     void modified();
+    void allowRoundTripLossToggled(bool allow);
 
 private:
     QCheckBox* mChkRetainFileDates = nullptr;
@@ -31,6 +37,7 @@ private:
     QCheckBox* mChkBackUpMode = nullptr;
     QCheckBox* mChkForceToSaveChanges = nullptr;
     QCheckBox* mChkIgnoreOwnerFiles = nullptr;
+    QCheckBox* mChkAllowRoundTripLoss = nullptr;
     QSpinBox* mTxtDocumentsAtATime = nullptr;
     QLineEdit* mTxtPasswordOpen = nullptr;
     QLineEdit* mTxtPasswordunprotext = nullptr;

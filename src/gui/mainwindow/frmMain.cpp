@@ -200,6 +200,13 @@ void frmMain::buildBody() {
     connect(&mReplacement->history().stack(), &QUndoStack::indexChanged, this, &frmMain::showModified);
     connect(mFiles, &FileTab::modified, this, [this] { setIsModified(true); });
     connect(mOptions, &OptionTab::modified, this, [this] { setIsModified(true); });
+    // The user's own choice, kept with the settings rather than in a project.
+    mOptions->setAllowRoundTripLoss(
+        mSettings.value(QStringLiteral("LibreOffice"), QStringLiteral("allowRoundTripLoss")) == QStringLiteral("1"));
+    connect(mOptions, &OptionTab::allowRoundTripLossToggled, this, [this](bool allow) {
+        mSettings.setValue(QStringLiteral("LibreOffice"), QStringLiteral("allowRoundTripLoss"),
+                           allow ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 void frmMain::buildStatusBar() {

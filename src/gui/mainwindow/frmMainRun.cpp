@@ -15,6 +15,7 @@
 #include "gui/GuiText.h"
 #include "gui/RunGlobals.h"
 #include "gui/Trap.h"
+#include "gui/mainwindow/OptionTab.h"
 #include "gui/mainwindow/UiThreadMessages.h"
 #include "gui/mainwindow/frmMain.h"
 #include "gui/results/frmProcessingDocuments.h"
@@ -197,6 +198,7 @@ bool frmMain::startRun() {
     options.settings.mode = gSearchOnly ? RunMode::SearchOnly : RunMode::Replace;
     // LibreOffice for documents in older formats, when the user named one in the settings file.
     options.settings.soffice = fsPath(mSettings.value(QStringLiteral("LibreOffice"), QStringLiteral("soffice")));
+    options.settings.allowRoundTripLoss = mOptions->allowRoundTripLoss();
     // A site that locks its documents with a house password of its own names
     // it in the environment (empty: none), never in a file in the clear.
     if (qEnvironmentVariableIsSet("TARNWICK_FALLBACK_PASSWORD"))
