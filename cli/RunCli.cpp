@@ -184,9 +184,11 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     BatchOptions batch;
     batch.settings.mode = o.searchOnly ? RunMode::SearchOnly : o.preview ? RunMode::Preview : RunMode::Replace;
     batch.settings.listReplacements = o.preview || o.occurrences.has_value();
-    // What a preview records, an approving run must be given again.
-    const std::string list = listDigest(rows);
-    const std::string options = optionsDigest(project, o.shard);
+    // What a preview records, an approving run must be given again. (Only
+    // they digest: an ordinary run loads no cryptography library.)
+    const bool digests = o.preview || o.approve;
+    const std::string list = digests ? listDigest(rows) : std::string();
+    const std::string options = digests ? optionsDigest(project, o.shard) : std::string();
     if (o.approve) {
         std::string error;
         auto preview = readPreview(*o.approve, error);
