@@ -46,8 +46,6 @@ private:
 
 }  // namespace
 
-RecordSpool::RecordSpool() : mFile(std::tmpfile()) {}
-
 RecordSpool::~RecordSpool() {
     if (mFile) std::fclose(mFile);
 }
@@ -63,14 +61,20 @@ RecordSpool::Span RecordSpool::append(const std::vector<ReplacementRecord>& reco
     }
     Span span{0, bytes.size(), static_cast<uint32_t>(records.size()), false};
     if (bytes.empty()) return span;
-    if (mFile && !mFileFull) {
-        if (std::fseek(mFile, 0, SEEK_END) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), mFile) == bytes.size()) {
+    if (mMemory.size() + bytes.size() > mBudget && !mFile && !mFileFailed) {
+        mFile = std::tmpfile();
+        mFileFailed = mFile == nullptr;
+    }
+    if (mFile && !mFileFailed) {
+        const bool atEnd = !mFileRead || std::fseek(mFile, 0, SEEK_END) == 0;
+        mFileRead = false;
+        if (atEnd && std::fwrite(bytes.data(), 1, bytes.size(), mFile) == bytes.size()) {
             span.offset = mFileEnd;
             mFileEnd += bytes.size();
             return span;
         }
         // What the file holds stays readable; the rest is kept in memory.
-        mFileFull = true;
+        mFileFailed = true;
     }
     span.offset = mMemory.size();
     span.inMemory = true;
@@ -86,6 +90,7 @@ std::vector<ReplacementRecord> RecordSpool::read(const Span& span) const {
         bytes = mMemory.substr(span.offset, span.bytes);
     } else {
         bytes.resize(span.bytes);
+        mFileRead = true;
         if (std::fflush(mFile) != 0 || std::fseek(mFile, static_cast<long>(span.offset), SEEK_SET) != 0 ||
             std::fread(bytes.data(), 1, bytes.size(), mFile) != bytes.size())
             throw std::runtime_error("The listed replacements could not be read back");
