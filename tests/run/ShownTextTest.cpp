@@ -8,7 +8,9 @@ namespace tarnwick {
 namespace {
 
 TEST(ShownText, ShowsMarksAsAReaderSeesThem) {
-    EXPECT_EQ(shownText(u"a\rb\tc\vd\ae\x01" u"f"), u"a\u00b6b\u2192c\u21b5d\u00a4e\u00b7f");
+    EXPECT_EQ(shownText(u"a\rb\tc\vd\ae\x01"
+                        u"f"),
+              u"a\u00b6b\u2192c\u21b5d\u00a4e\u00b7f");
 }
 
 struct ContextCase {
