@@ -120,7 +120,8 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             }
             if (!hold->held()) throw std::runtime_error(text::toUtf8(hold->reason()));
         }
-        if (legacy && !legacy->canWriteBack() && writes())
+        // A preview refuses it too: it shows what the replacing run would do.
+        if (legacy && !legacy->canWriteBack() && edits())
             throw word::EngineError(word::kErrReadOnly, "The document cannot be saved in its own format (" +
                                                             std::string(legacy->extension) +
                                                             "); it can only be searched, and was left unchanged");
