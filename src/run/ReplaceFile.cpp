@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -177,11 +180,18 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             return;
         }
         // What a replacing run refuses, its preview refuses too (without the hold, which would leave a lock file).
-        if (!touchesFiles && mDocument->ReadOnly()) {
-            mWordApp->Documents().Close(*mDocument);
-            mDocument = nullptr;
-            reportReadOnly(u"The document is read-only");
-            return;
+        if (!touchesFiles) {
+            std::optional<std::u16string> readOnly;
+            if (const int fd = ::open(toPath(vFilePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+                readOnly = readOnlyReason(vFilePath, fd, roundTrip ? AccessCheck::Ask : AccessCheck::AskedByEngine);
+                ::close(fd);
+            }
+            if (mDocument->ReadOnly() || readOnly) {
+                mWordApp->Documents().Close(*mDocument);
+                mDocument = nullptr;
+                reportReadOnly(readOnly ? *readOnly : u"The document is read-only");
+                return;
+            }
         }
         log.step(75);
         // Read-only and comments-only protection: Word edits only the ranges granted to everyone.

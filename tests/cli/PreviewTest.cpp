@@ -307,6 +307,19 @@ TEST_F(PreviewTest, PreviewChangesNoFileAndNoFolder) {
     EXPECT_EQ(folderState(dir / "docs"), before);
 }
 
+TEST_F(PreviewTest, RefusesWhatAReplacingRunRefuses) {
+    const fs::path locked = doc("locked.docx", {{"apple"}});
+    fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    dir.write("list.csv", listOf({{"apple", "pear"}}));
+    const CliResult preview = cli({"--list", "@/list.csv", "--folder", "@/docs", "--preview", "--json"});
+    const CliResult replace = cli({"--list", "@/list.csv", "--folder", "@/docs", "--json"});
+    EXPECT_EQ(preview.exitCode, 1);
+    const std::string reason = document(json(replace), "locked.docx").member("error")->text;
+    EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+    EXPECT_EQ(document(json(preview), "locked.docx").member("error")->text, reason);
+}
+
 TEST_F(PreviewTest, SearchOnlyListsOccurrencesWithExactCountsBeyondTheListedOnes) {
     std::string many;
     for (int i = 0; i < 1003; ++i) many += "x ";
