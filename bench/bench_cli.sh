@@ -33,11 +33,8 @@ CORES=$(nproc)
 
 echo "generating $COUNT documents ..."
 /usr/bin/python3 "$HERE/make_corpus.py" "$WORK/corpus" "$COUNT" --subfolders 5 --pages 1-4
-printf 'Find What,Replace With,Search Type,Search Location body,Search Location Header,Search Location footer,Search Location Hyperlink Addresses,Search Location shape\\textboxes,Search Location builtin properties ,Search Location custom properties ,Search Location bookmark name,Search Location dropdown choices ,MatchCase,Find Whole Word Only,Inside Field Codes,Replace First Only\r\n' > "$WORK/list.csv"
 # The rows make_corpus.py scatters through its documents.
-printf 'Northwind,Northwind Ltd,Normal Search,True,True,True,False,True,False,False,False,False,True,True,False,False\r\n' >> "$WORK/list.csv"
-printf 'delivery date,date of delivery,Normal Search,True,True,True,False,True,False,False,False,False,False,True,False,False\r\n' >> "$WORK/list.csv"
-printf 'Contoso,Contoso Inc,Normal Search,True,True,True,False,False,False,False,False,False,True,True,False,False\r\n' >> "$WORK/list.csv"
+cp "$HERE/rows.csv" "$WORK/list.csv"
 
 # Runs a command and prints its wall and CPU seconds to the microsecond (GNU
 # time rounds CPU seconds to hundredths); GNU time in between takes the peak

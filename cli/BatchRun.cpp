@@ -16,7 +16,10 @@ public:
     DirectListener(WordConnector& connector, RunReport& report, Progress& progress)
         : mConnector(connector), mReport(report), mProgress(progress) {}
     void FileStatusChanged(const std::u16string& vFileName, int32_t vCurFileCount, int, Entries& vEntries) override {
-        mReport.add(ReportEvent::capture(vFileName, mConnector.fileFailed(), mConnector.failureReason(), vEntries));
+        ReportEvent event =
+            ReportEvent::capture(vFileName, mConnector.fileFailed(), mConnector.failureReason(), vEntries);
+        event.records = mConnector.takeRecords();
+        mReport.add(event);
         mProgress.update(vCurFileCount, mConnector.totalFiles, vFileName);
     }
 
@@ -67,6 +70,7 @@ void runBatch(Application& app, Entries& rows, const BatchOptions& options, Mess
               const volatile std::sig_atomic_t& interrupt, RunReport& report) {
     gCancelRun = false;
     report.searchOnly = options.settings.mode == RunMode::SearchOnly;
+    report.preview = options.settings.mode == RunMode::Preview;
     if (options.jobs <= 1) {
         runOneJob(app, rows, options, messages, progress, interrupt, report);
     } else {

@@ -1,7 +1,9 @@
 #include "CliOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -36,6 +38,12 @@ std::string usageText() {
            "  --subfolders              also scan subfolders\n"
            "  --files FILE              take the document paths from a text file (one path a line)\n"
            "  --search-only             count only; nothing is replaced or saved\n"
+           "  --preview                 replace in memory only and list every replacement with its context;\n"
+           "                            nothing is saved (with --search-only: list every occurrence)\n"
+           "  --approve PREVIEW.json    make only the replacements listed in that --preview --json report\n"
+           "                            and not marked \"approved\": false, in documents unchanged since\n"
+           "  --occurrences FILE        also write the listed replacements or occurrences as a table (.csv,\n"
+           "                            .xlsx)\n"
            "  --backup                  copy each document to a backup file before it is opened\n"
            "  --keep-dates              keep each document's access and modification times\n"
            "  --update-fields           update fields whose codes were changed\n"
@@ -100,6 +108,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     const std::map<std::string, bool*> flags = {
         {"--subfolders", &o.subfolders},
         {"--search-only", &o.searchOnly},
+        {"--preview", &o.preview},
         {"--backup", &o.backup},
         {"--keep-dates", &o.keepDates},
         {"--update-fields", &o.updateFields},
@@ -116,6 +125,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--folder", &o.folder},
         {"--pattern", &o.pattern},
         {"--files", &o.files},
+        {"--approve", &o.approve},
+        {"--occurrences", &o.occurrences},
         {"--revision-property", &o.revisionProperty},
         {"--revision-by", &o.revisionBy},
         {"--revision-author", &o.revisionAuthor},
@@ -189,6 +200,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         if (o.project || o.list || o.folder || shard || o.saveProject) {
             result.error = "--merge-reports takes reports, not a run's documents, list or project";
+            return result;
+        }
+    }
+    if (o.approve && (o.preview || o.searchOnly)) {
+        result.error = "--approve makes replacements; it cannot be used with --preview or --search-only";
+        return result;
+    }
+    if (o.occurrences) {
+        std::string extension = std::filesystem::path(*o.occurrences).extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".csv" && extension != ".xlsx") {
+            result.error = "--occurrences needs a .csv or .xlsx file, not \"" + *o.occurrences + "\"";
             return result;
         }
     }

@@ -18,6 +18,9 @@ struct CliOptions {
     bool subfolders = false;
     std::optional<std::string> files;
     bool searchOnly = false;
+    bool preview = false;
+    std::optional<std::string> approve;      // the preview report whose approved replacements are made
+    std::optional<std::string> occurrences;  // a .csv or .xlsx table of the listed replacements
     bool backup = false;
     bool keepDates = false;
     bool updateFields = false;

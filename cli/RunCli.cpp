@@ -9,6 +9,8 @@
 
 #include "BatchRun.h"
 #include "CliOptions.h"
+#include "OccurrenceTable.h"
+#include "PreviewFile.h"
 #include "Progress.h"
 #include "ReportMerge.h"
 #include "RunReport.h"
@@ -180,7 +182,25 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     }
 
     BatchOptions batch;
-    batch.settings.mode = o.searchOnly ? RunMode::SearchOnly : RunMode::Replace;
+    batch.settings.mode = o.searchOnly ? RunMode::SearchOnly : o.preview ? RunMode::Preview : RunMode::Replace;
+    batch.settings.listReplacements = o.preview || o.occurrences.has_value();
+    // What a preview records, an approving run must be given again. (Only
+    // they digest: an ordinary run loads no cryptography library.)
+    const bool digests = o.preview || o.approve;
+    const std::string list = digests ? listDigest(rows) : std::string();
+    const std::string options = digests ? optionsDigest(project, o.shard) : std::string();
+    if (o.approve) {
+        std::string error;
+        auto preview = readPreview(*o.approve, error);
+        if (!preview) return startFailure(error);
+        if (preview->listDigest != list)
+            return startFailure("the preview " + *o.approve + " was made with another search/replace list");
+        if (preview->optionsDigest != options)
+            return startFailure("the preview " + *o.approve +
+                                " was made with other documents or options (folder or file list, pattern, "
+                                "subfolders, fields, revision property, author, owner files, shard)");
+        batch.settings.approval = std::move(preview->approval);
+    }
     if (o.fallbackPasswordEnv) {
         const auto value = mEnvironment.find(*o.fallbackPasswordEnv);
         if (value == mEnvironment.end())
@@ -194,6 +214,10 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     std::vector<std::u16string> findTexts;
     for (const auto& entry : rows) findTexts.push_back(entry->FindWhat);
     RunReport report(findTexts);
+    report.listsRecords = batch.settings.listReplacements || batch.settings.approval;
+    report.approving = batch.settings.approval != nullptr;
+    report.listDigest = list;
+    report.optionsDigest = options;
     // Only the process's own standard error can be the terminal the line is
     // rewritten on.
     Progress progress(mErr, !o.noProgress && &mErr == &std::cerr && isatty(STDERR_FILENO) == 1);
@@ -201,7 +225,14 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
 
     writeReport(report, o.json);
     if (report.interrupted) mErr << "tarnwick-cli: interrupted; stopped after the documents in hand\n";
-    return (report.anyFailed() || report.interrupted) ? kExitSomeFailed : kExitDone;
+    bool tableWritten = true;
+    if (o.occurrences) {
+        if (auto error = writeOccurrenceTable(*o.occurrences, report)) {
+            mErr << "tarnwick-cli: " << *error << "\n";
+            tableWritten = false;
+        }
+    }
+    return (report.anyFailed() || report.interrupted || !tableWritten) ? kExitSomeFailed : kExitDone;
 }
 
 int Command::merge(const CliOptions& o) {

@@ -45,6 +45,89 @@ private:
     std::string mBuffer;
 };
 
+// One record as the text report lists it under its document; an occurrence
+// has no replacement (one that deletes has an empty one).
+void recordLine(ChunkedOutput& out, const ReplacementRecord& r, bool occurrence) {
+    out += "\trow ";
+    out.number(r.row + 1);
+    out += ' ';
+    out += placeName(r.place);
+    out += " #";
+    out.number(r.n);
+    out += r.notPreviewed ? " (not previewed): \u2026" : ": \u2026";
+    out += utf8(r.before);
+    out += '[';
+    out += utf8(r.found);
+    if (!occurrence) {
+        out += " \u2192 ";
+        out += utf8(r.replacement);
+    }
+    out += ']';
+    out += utf8(r.after);
+    out += "\u2026\n";
+}
+
+void recordJson(ChunkedOutput& out, const ReplacementRecord& r, bool occurrence) {
+    out += "{\"row\": ";
+    out.number(r.row + 1);
+    out += ", \"place\": \"";
+    out += placeName(r.place);
+    out += "\", \"n\": ";
+    out.number(r.n);
+    out += ", \"before\": ";
+    out += jsonString(r.before);
+    out += ", \"found\": ";
+    out += jsonString(r.found);
+    if (!occurrence) {
+        out += ", \"replacement\": ";
+        out += jsonString(r.replacement);
+    }
+    out += ", \"after\": ";
+    out += jsonString(r.after);
+    out += '}';
+}
+
+void recordLines(ChunkedOutput& out, const RunReport& report, const DocumentResult& d) {
+    if (!report.listsRecords) return;
+    for (const ReplacementRecord& r : report.recordsOf(d)) recordLine(out, r, report.searchOnly);
+    if (d.recordsOmitted > 0) {
+        out += "\t\u2026 ";
+        out.number(d.recordsOmitted);
+        out += " more not listed\n";
+    }
+}
+
+void recordsJson(ChunkedOutput& out, const RunReport& report, const DocumentResult& d) {
+    if (!report.listsRecords || d.failed) return;
+    if (!d.sha256.empty()) {
+        out += ", \"sha256\": \"";
+        out += d.sha256;
+        out += '"';
+    }
+    const std::vector<ReplacementRecord> records = report.recordsOf(d);
+    const std::string_view listed = report.searchOnly ? "occurrences" : "replacements";
+    for (const bool notPreviewed : {false, true}) {
+        if (notPreviewed && !report.approving) break;
+        out += ", \"";
+        out += notPreviewed ? std::string_view("notPreviewed") : listed;
+        out += "\": [";
+        bool first = true;
+        for (const ReplacementRecord& r : records) {
+            if (r.notPreviewed != notPreviewed) continue;
+            if (!first) out += ", ";
+            first = false;
+            recordJson(out, r, report.searchOnly);
+        }
+        out += ']';
+    }
+    if (d.recordsOmitted > 0) {
+        out += ", \"";
+        out += listed;
+        out += "Omitted\": ";
+        out.number(d.recordsOmitted);
+    }
+}
+
 std::string whole(void (RunReport::*write)(const RunReport::Sink&) const, const RunReport& report) {
     std::string out;
     (report.*write)([&out](std::string_view piece) { out += piece; });
@@ -62,10 +145,22 @@ void RunReport::add(const ReportEvent& event) {
         if (doc->reason.empty()) doc->reason = event.reason;
         return;
     }
+    // The records come with the document's first report, whatever its counts.
+    if (!event.records.sha256.empty() && doc->sha256.empty()) doc->sha256 = event.records.sha256;
+    if (!event.records.listed.empty() && doc->records.count == 0) {
+        if (!mSpool) mSpool = std::make_shared<RecordSpool>();
+        doc->records = mSpool->append(event.records.listed);
+        doc->recordsOmitted = event.records.omitted;
+    }
     if (doc->changed) return;  // a document listed with its occurrences is never listed again
     if (event.counts.empty()) return;
     doc->changed = true;
     doc->counts = event.counts;
+}
+
+std::vector<ReplacementRecord> RunReport::recordsOf(const DocumentResult& document) const {
+    if (!mSpool || document.failed) return {};
+    return mSpool->read(document.records);
 }
 
 const std::u16string& RunReport::findOf(size_t row) const {
@@ -113,11 +208,13 @@ void RunReport::writeText(const Sink& write) const {
                 out += '\n';
             }
         }
+        recordLines(out, *this, d);
     }
     for (const auto& d : mDocuments) {
         if (d.failed || d.changed) continue;
         out += utf8(d.path);
         out += " - No occurrence(s) found \n";
+        recordLines(out, *this, d);
     }
     bool header = false;
     for (const auto& d : mDocuments) {
@@ -133,10 +230,11 @@ void RunReport::writeText(const Sink& write) const {
     out.number(totalFiles);
     out += ", processed: ";
     out.number(processedCount);
-    out += searchOnly ? ", with occurrences: " : ", changed: ";
+    out += searchOnly ? ", with occurrences: " : preview ? ", to change: " : ", changed: ";
     out.number(changedFileCount());
     out += ", occurrences: ";
     out.number(changeCount());
+    if (preview) out += " (preview: nothing was saved)";
     out += interrupted ? " (interrupted)\n" : "\n";
     out.flush();
 }
@@ -163,7 +261,14 @@ void RunReport::writeJson(const Sink& write) const {
     const std::string noFind = jsonString(u"");
     ChunkedOutput out(write);
     out += "{\"mode\": ";
-    out += searchOnly ? "\"search\"" : "\"replace\"";
+    out += searchOnly ? "\"search\"" : preview ? "\"preview\"" : approving ? "\"approve\"" : "\"replace\"";
+    if (preview) {
+        out += ", \"list\": \"";
+        out += listDigest;
+        out += "\", \"options\": \"";
+        out += optionsDigest;
+        out += '"';
+    }
     out += ", \"totalFiles\": ";
     out.number(totalFiles);
     out += ", \"processedCount\": ";
@@ -209,7 +314,9 @@ void RunReport::writeJson(const Sink& write) const {
                 }
             }
         }
-        out += "]}";
+        out += ']';
+        recordsJson(out, *this, d);
+        out += '}';
     }
     out += "]}\n";
     out.flush();

@@ -149,6 +149,7 @@ public:
         ReportEvent event =
             ReportEvent::capture(vFileName, mConnector.fileFailed(), mConnector.failureReason(), vEntries);
         event.curFileCount = mConnector.ProcessedCount - processedBefore;
+        event.records = mConnector.takeRecords();
         mReports.add(current, std::move(event));
     }
 

@@ -32,6 +32,35 @@ inline constexpr Place kPlaces[] = {
     {&clsCounts::FieldCodesCount, "FieldCodesCount", u" (Field Code) : "},
 };
 
+// Positions in kPlaces, for the passes that name the place they search.
+enum PlaceIndex : int {
+    kBodyPlace,
+    kHeaderPlace,
+    kFooterPlace,
+    kHyperlinkPlace,
+    kSubDocumentPlace,
+    kShapePlace,
+    kInlineShapePlace,
+    kBuiltinPropertyPlace,
+    kCustomPropertyPlace,
+    kBookmarkPlace,
+    kDropdownPlace,
+    kFieldCodePlace,
+};
+
+// A place as the records of replacements name it: its counter's name
+// without "Count" ("Body", "HyperlinkAddress").
+constexpr std::string_view placeName(int index) {
+    const std::string_view name = kPlaces[index].jsonName;
+    return name.substr(0, name.size() - 5);
+}
+// The index of a place named so; -1 for none.
+constexpr int placeIndexOf(std::string_view name) {
+    for (int i = 0; i < static_cast<int>(std::size(kPlaces)); ++i)
+        if (placeName(i) == name) return i;
+    return -1;
+}
+
 // The order in which the results list a row's places (indexes into kPlaces):
 // the story places first, then the names and properties.
 inline constexpr int kResultsOrder[] = {0, 1, 2, 5, 6, 3, 9, 7, 8, 10, 4, 11};

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,12 +13,15 @@
 #include "run/BackupCopy.h"
 #include "run/DocumentHold.h"
 #include "run/FileDateTime.h"
+#include "run/FileDigest.h"
 #include "run/FileSelection.h"
+#include "run/Places.h"
 #include "run/ReadOnlyFile.h"
 #include "run/RevisionAuthor.h"
 #include "run/WordConnector.h"
 #include "word/Application.h"
 #include "word/Document.h"
+#include "word/DocumentFile.h"
 #include "word/EngineError.h"
 #include "word/Section.h"
 #include "word/objects/PropertyText.h"
@@ -39,27 +45,32 @@ const std::u16string& firstNotEmpty(const std::u16string& a, const std::u16strin
 
 // storiesOnly: the text stories alone, for a document whose restriction
 // leaves everything else (properties, names, addresses, codes) unchangeable.
-void runPlaces(WordConnector& connector, Entry& entry, bool updateFields, bool storiesOnly) {
-    if (entry.Body) connector.FindAndReplaceinbody(entry);
-    if (entry.Header) connector.FindAndReplaceHeader(entry);
-    if (entry.Footer) connector.FindAndReplaceFooter(entry);
+// Each pass is named with its row and place first, for the records.
+void runPlaces(WordConnector& connector, size_t row, Entry& entry, bool updateFields, bool storiesOnly) {
+    auto at = [&](PlaceIndex place) -> WordConnector& {
+        connector.recordAt(row, place);
+        return connector;
+    };
+    if (entry.Body) at(kBodyPlace).FindAndReplaceinbody(entry);
+    if (entry.Header) at(kHeaderPlace).FindAndReplaceHeader(entry);
+    if (entry.Footer) at(kFooterPlace).FindAndReplaceFooter(entry);
     if (storiesOnly) {
-        if (entry.ShapeTextBoxes) connector.FindAndReplaceShape(entry);
-        if (entry.InlineShapestextBoxes) connector.FindAndReplaceInlineShapes(entry);
+        if (entry.ShapeTextBoxes) at(kShapePlace).FindAndReplaceShape(entry);
+        if (entry.InlineShapestextBoxes) at(kInlineShapePlace).FindAndReplaceInlineShapes(entry);
         return;
     }
-    if (entry.InsideHyperlinkAddresses) connector.FindAndReplaceHyperLink(entry);
+    if (entry.InsideHyperlinkAddresses) at(kHyperlinkPlace).FindAndReplaceHyperLink(entry);
     if (entry.InsideSubDocuments) {
-        connector.FindAndReplaceSubdocument1(entry, RunMode::SearchOnly);
+        at(kSubDocumentPlace).FindAndReplaceSubdocument1(entry, RunMode::SearchOnly);
         connector.FindAndReplaceSubdocuments(entry);
     }
-    if (entry.ShapeTextBoxes) connector.FindAndReplaceShape(entry);
-    if (entry.InlineShapestextBoxes) connector.FindAndReplaceInlineShapes(entry);
-    if (entry.BuiltinProperties) connector.FindAndReplaceBuiltinProperties(entry);
-    if (entry.CustomProperties) connector.FindAndReplaceCustomProperties(entry);
-    if (entry.BookmarksName) connector.findReplaceBookMarkName(entry);
-    if (entry.DropdownChoices) connector.FindAndReplaceFormDropList(entry);
-    if (entry.InsideFildCode) connector.FindReplaceCodes(entry, updateFields);
+    if (entry.ShapeTextBoxes) at(kShapePlace).FindAndReplaceShape(entry);
+    if (entry.InlineShapestextBoxes) at(kInlineShapePlace).FindAndReplaceInlineShapes(entry);
+    if (entry.BuiltinProperties) at(kBuiltinPropertyPlace).FindAndReplaceBuiltinProperties(entry);
+    if (entry.CustomProperties) at(kCustomPropertyPlace).FindAndReplaceCustomProperties(entry);
+    if (entry.BookmarksName) at(kBookmarkPlace).findReplaceBookMarkName(entry);
+    if (entry.DropdownChoices) at(kDropdownPlace).FindAndReplaceFormDropList(entry);
+    if (entry.InsideFildCode) at(kFieldCodePlace).FindReplaceCodes(entry, updateFields);
 }
 
 // Whether any text story grants edits to everyone (w:permStart w:edGrp="everyone").
@@ -95,6 +106,10 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         AddChangedFilePath(vFilePath, processedCount, vEntries);
     };
     mDocumentFailure.reset();
+    const ApprovedDocument* approved = mSettings.approval ? mSettings.approval->find(vFilePath) : nullptr;
+    mRecorder.startDocument(approved);
+    // A preview leaves the document and its folder as they are: no copy, no time set back.
+    const bool touchesFiles = mSettings.mode != RunMode::Preview;
     const auto legacy = office::legacyFormatOf(toPath(vFilePath));
     // Declared before the document so that its private copies outlive it.
     std::optional<office::LegacyRoundTrip> roundTrip;
@@ -108,12 +123,13 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             }
             if (!hold->held()) throw std::runtime_error(text::toUtf8(hold->reason()));
         }
-        if (legacy && !legacy->canWriteBack() && writes())
+        // A preview refuses it too: it shows what the replacing run would do.
+        if (legacy && !legacy->canWriteBack() && edits())
             throw word::EngineError(word::kErrReadOnly, "The document cannot be saved in its own format (" +
                                                             std::string(legacy->extension) +
                                                             "); it can only be searched, and was left unchanged");
         log.step(10);
-        if (project.BackUpMode) writeBackup(vFilePath);
+        if (project.BackUpMode && touchesFiles) writeBackup(vFilePath);
         log.step(20);
         const std::u16string& openPassword =
             firstNotEmpty(project.PasswordForOpen, project.PasswordForUnprotect, mSettings.fallbackPassword);
@@ -125,13 +141,22 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         const FileTimes times = GetFileDateTime(vFilePath);
         log.step(50);
         if (!mWordApp) mWordApp = std::make_unique<word::Application>();
-        if (legacy) {
-            // Its write reservation, if any, LibreOffice has already dropped: the
-            // file's own access rules still hold (checked below).
-            roundTrip.emplace(office(), toPath(vFilePath), *legacy, openPassword, mSettings.allowRoundTripLoss);
-            mDocument = &mWordApp->Documents().Open(roundTrip->packagePath());
-        } else {
-            mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);
+        {
+            // The digest is taken from the read the open makes (the first file it reads is the document).
+            std::optional<word::DocumentReadWatch> digest;
+            if (lists())
+                digest.emplace([this, first = true](const std::filesystem::path&, std::string_view bytes) mutable {
+                    if (first) mRecorder.setSha256(sha256Hex(bytes));
+                    first = false;
+                });
+            if (legacy) {
+                // Its write reservation, if any, LibreOffice has already dropped: the
+                // file's own access rules still hold (checked below).
+                roundTrip.emplace(office(), toPath(vFilePath), *legacy, openPassword, mSettings.allowRoundTripLoss);
+                mDocument = &mWordApp->Documents().Open(roundTrip->packagePath());
+            } else {
+                mDocument = &mWordApp->Documents().Open(toPath(vFilePath), openPassword, writePassword);
+            }
         }
         log.step(60);
         mFileFailed = false;
@@ -148,6 +173,26 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
                 return;
             }
         }
+        if (approved && (approved->sha256.empty() || approved->sha256 != mRecorder.sha256())) {
+            mWordApp->Documents().Close(*mDocument);
+            mDocument = nullptr;
+            reportReadOnly(u"The document changed after the preview");
+            return;
+        }
+        // What a replacing run refuses, its preview refuses too (without the hold, which would leave a lock file).
+        if (!touchesFiles) {
+            std::optional<std::u16string> readOnly;
+            if (const int fd = ::open(toPath(vFilePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+                readOnly = readOnlyReason(vFilePath, fd, roundTrip ? AccessCheck::Ask : AccessCheck::AskedByEngine);
+                ::close(fd);
+            }
+            if (mDocument->ReadOnly() || readOnly) {
+                mWordApp->Documents().Close(*mDocument);
+                mDocument = nullptr;
+                reportReadOnly(readOnly ? *readOnly : u"The document is read-only");
+                return;
+            }
+        }
         log.step(75);
         // Read-only and comments-only protection: Word edits only the ranges granted to everyone.
         bool storiesOnly = false;
@@ -158,7 +203,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
                 if (!grantsEveryone(*mDocument)) {
                     mWordApp->Documents().Close(*mDocument);
                     mDocument = nullptr;
-                    if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
+                    if (project.RetainFileDate && touchesFiles) SetFileDateTime(vFilePath, times);
                     reportReadOnly(u"The document's editing is restricted");
                     return;
                 }
@@ -177,7 +222,9 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             first->ProtectedForForms(false);
         }
         log.step(90);
-        for (const auto& entry : vEntries) runPlaces(*this, *entry, project.UpdateFileCadesBeforeSave, storiesOnly);
+        size_t row = 0;
+        for (const auto& entry : vEntries)
+            runPlaces(*this, row++, *entry, project.UpdateFileCadesBeforeSave, storiesOnly);
         // Counts not all known fail the document; it is closed unsaved below.
         if (mDocumentFailure) throw *mDocumentFailure;
         log.step(100);
@@ -206,7 +253,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         mWordApp->Documents().Close(*mDocument);
         mDocument = nullptr;
         log.step(170);
-        if (project.RetainFileDate) SetFileDateTime(vFilePath, times);
+        if (project.RetainFileDate && touchesFiles) SetFileDateTime(vFilePath, times);
     } catch (const std::exception& e) {
         if (mDocument) {
             // Dropped unsaved: the file on disk is as it was.

@@ -21,7 +21,7 @@ std::vector<PlaceLine> placeLinesOf(const clsCounts& c) {
 
 ReportEvent ReportEvent::capture(const std::u16string& path, bool failed, const std::u16string& reason,
                                  const Entries& rows) {
-    ReportEvent event{path, failed, reason, {}, 0};
+    ReportEvent event{path, failed, reason, {}, 0, {}};
     size_t row = 0;
     for (const auto& entry : rows) {
         const clsCounts& c = entry->counts();

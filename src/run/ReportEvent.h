@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Entries.h"
+#include "run/ReplacementRecord.h"
 
 namespace tarnwick {
 
@@ -21,6 +22,8 @@ struct ReportEvent {
     // The engine's count of finished documents at the time of the report
     // (vCurFileCount), as one job would have given it.
     int32_t curFileCount = 0;
+    // The document's replacements or occurrences, when the run lists them.
+    DocumentRecords records;
 
     static ReportEvent capture(const std::u16string& path, bool failed, const std::u16string& reason,
                                const Entries& rows);

@@ -8,11 +8,12 @@ namespace tarnwick {
 enum class RunMode {
     Replace,     // replace and save the documents that changed
     SearchOnly,  // count on the document as it is; nothing changes, nothing is saved
+    Preview,     // replace as Replace does, in memory only: nothing is saved, no file is touched
 };
 
 // Whether the run changes the text of the documents it opens (in memory).
-// Asked apart from writesDocuments: a run may one day change a document to
-// show what it would do, and keep the change from the disk.
+// Asked apart from writesDocuments: a preview changes a document to show
+// what a replacing run would do, and keeps the change from the disk.
 constexpr bool editsDocuments(RunMode mode) {
     return mode != RunMode::SearchOnly;
 }

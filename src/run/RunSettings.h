@@ -2,9 +2,11 @@
 // Settings of a run that are not part of a project file.
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "run/Approval.h"
 #include "run/RunMode.h"
 #include "run/Shard.h"
 
@@ -27,8 +29,15 @@ struct RunSettings {
     Shard shard;
     // The date tracked changes carry; unset: when the run starts.
     std::optional<std::chrono::system_clock::time_point> revisionTime;
-    // Whether the run replaces or only searches.
+    // Whether the run replaces, previews or only searches.
     RunMode mode = RunMode::Replace;
+    // Whether each document's report carries its replacements (or, searching
+    // only, its occurrences) with their context: a preview needs them, and a
+    // run that lists them; others save the cost.
+    bool listReplacements = false;
+    // Set: a replacing run that makes only the replacements approved in a
+    // preview, in the documents the preview read (listReplacements implied).
+    std::shared_ptr<const Approval> approval;
 };
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 // One search/replace row applied to one range: count the occurrences, then
-// (unless the run only searches) replace them, all or the first only.
+// (unless the run only searches) replace them, all or the first only. A run
+// that lists its replacements records each one as the engine makes it (or
+// each occurrence as the count meets it).
 #include <climits>
 
 #include "base/ErrorLog.h"
@@ -10,6 +12,7 @@
 #include "word/EngineError.h"
 #include "word/Find.h"
 #include "word/Range.h"
+#include "word/story/Story.h"
 
 namespace tarnwick {
 
@@ -46,6 +49,17 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
         find.MatchCase(vEntry.MatchCase);
         find.MatchWholeWord(vEntry.FindWholeWordOnly);
 
+        // The watch leaves with the call: the range may live on and be searched by another pass.
+        struct Unwatch {
+            word::Find& find;
+            ~Unwatch() { find.watch(nullptr); }
+        } unwatch{find};
+        const bool recordOccurrences =
+            lists() && !editsDocuments(mode) && !editsDocuments(mSettings.mode) && !mRecordingPaused;
+        const bool recordReplacements = lists() && editsDocuments(mode);
+        if (recordReplacements) find.watch(&mRecorder);
+        const int64_t madeBefore = mRecorder.made();
+
         // Count: each hit moves the range onto it and the next call searches on to the story's end.
         log.step(50);
         mFoundCount = 0;
@@ -54,6 +68,9 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
             if (mFoundCount == INT32_MAX)
                 throw word::EngineError(word::kErrGeneric, "Too many occurrences in one range.");
             mFoundCount += 1;
+            if (recordOccurrences)
+                mRecorder.occurrence(rang.story().text(), static_cast<size_t>(rang.Start()),
+                                     static_cast<size_t>(rang.End()));
             hit = find.Execute();
             if (vEntry.ReplaceFirstOnly && editsDocuments(mode)) break;
         }
@@ -79,6 +96,8 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
         }
 
         log.step(90);
+        // Counted as made: a replacement the preview did not approve is found, not made.
+        if (mSettings.approval && recordReplacements) return static_cast<int32_t>(mRecorder.made() - madeBefore);
         return mFoundCount;
     } catch (const std::exception& e) {
         // Text that was never searched, or a count whose replacement failed,

@@ -179,6 +179,13 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
         log.step(10);
         word::Subdocuments subdocuments(document, mAccess.openPassword, mAccess.writePassword);
         subdocuments.Expanded(true);
+        // Searching only, the pass before counted (and listed) the occurrences.
+        struct Pause {
+            bool& paused;
+            bool was;
+            ~Pause() { paused = was; }
+        } pause{mRecordingPaused, mRecordingPaused};
+        if (!edits()) mRecordingPaused = true;
         const int k = subdocuments.Count();
         for (int i = 1; i <= k; ++i) {
             log.step(20);
@@ -198,7 +205,8 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
                 }
             }
             word::Document& sub = subdocuments.Item(i);
-            if (writes() && sub.ReadOnly()) continue;
+            // A preview passes over what a replacing run would leave.
+            if (edits() && sub.ReadOnly()) continue;
             word::Range range = sub.Range();
             const std::u16string before = range.Text();
             log.step(30);

@@ -166,6 +166,9 @@ void WordConnector::processItem(const RunItem& item, Application& vapp, Entries&
         reportOwnerFile(item.path, vEntries);
     } else if (!item.refusal.empty()) {
         reportUnopened(item.path, item.refusal, vEntries);
+    } else if (mSettings.approval && !mSettings.approval->find(item.path)) {
+        // Nothing of it was seen, so nothing of it may change.
+        reportUnopened(item.path, u"The document is not in the preview; not processed", vEntries);
     } else {
         processFile(item.path, vapp, vEntries);
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/Entries.h"
+#include "run/ReplacementRecorder.h"
 #include "run/RunSettings.h"
 #include "run/RunWalk.h"
 #include "word/EngineError.h"
@@ -96,6 +97,12 @@ public:
     // Whether the document being reported belongs among the errors (not
     // processed); valid while FileStatusChanged runs.
     bool fileFailed() const { return mFileFailed; }
+    // The records of the document being reported (see RunSettings::
+    // listReplacements); taken once, while FileStatusChanged runs.
+    DocumentRecords takeRecords() { return mRecorder.take(); }
+    // The row and place the passes that follow search for, as the records name them.
+    void recordAt(size_t row, int place) { mRecorder.at(row, place); }
+
     // After StartReplace: the run had nothing to process (a folder without a
     // matching document, or a path list that yields none).
     bool noFiles() const { return mNoFiles; }
@@ -172,6 +179,9 @@ private:
     // its word-form lexicon), or a place pass that failed part way. The
     // document fails with it, unsaved (see PlaceFailure.cpp).
     std::optional<word::EngineError> mDocumentFailure;
+    ReplacementRecorder mRecorder;
+    // A pass whose occurrences another pass has recorded already.
+    bool mRecordingPaused = false;
     // Keeps the first such failure.
     void recordFailure(const std::exception& e);
     // The end of a place pass on a failure: logged, and recorded unless it
@@ -184,6 +194,7 @@ private:
     RunWalk processingWalk(Application& vapp, Entries& vEntries);
     bool edits() const { return editsDocuments(mSettings.mode); }
     bool writes() const { return writesDocuments(mSettings.mode); }
+    bool lists() const { return mSettings.listReplacements || mSettings.approval; }
     void endWord();
     office::OfficeConverter& office();
 };

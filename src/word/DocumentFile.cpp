@@ -31,7 +31,17 @@ private:
     int mFd;
 };
 
+thread_local const DocumentReadWatch::Seen* tReadWatch = nullptr;
+
 }  // namespace
+
+DocumentReadWatch::DocumentReadWatch(Seen seen) : mSeen(std::move(seen)) {
+    tReadWatch = &mSeen;
+}
+
+DocumentReadWatch::~DocumentReadWatch() {
+    tReadWatch = nullptr;
+}
 
 std::string readDocumentFile(const std::filesystem::path& path, uint64_t limit) {
     // Non-blocking so that opening a FIFO returns at once; the type check below refuses it.
@@ -78,6 +88,7 @@ std::string readDocumentFile(const std::filesystem::path& path, uint64_t limit) 
         done += n;
     }
     bytes.resize(done);
+    if (tReadWatch) (*tReadWatch)(path, bytes);
     return bytes;
 }
 

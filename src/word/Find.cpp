@@ -154,6 +154,11 @@ bool Find::Execute(int Replace) {
         mLastEnd = range.End();
     };
 
+    // Positions in the story's text as this call met it.
+    auto allowed = [&](size_t s, size_t e, const std::u16string& repl) {
+        return !mWatch || mWatch->replacing(text, s, e, repl);
+    };
+
     if (Replace == wdReplaceAll) {
         std::vector<Story::Edit> edits;
         const size_t context = m.contextBefore();
@@ -209,8 +214,11 @@ bool Find::Execute(int Replace) {
                         continue;
                     }
                     advance(hit->start);
-                    edits.push_back({static_cast<int32_t>(hit->start), static_cast<int32_t>(hit->start + hit->length),
-                                     repl, m.matchesWholeFields()});
+                    if (allowed(hit->start, hit->start + hit->length, repl))
+                        edits.push_back({static_cast<int32_t>(hit->start),
+                                         static_cast<int32_t>(hit->start + hit->length), repl, m.matchesWholeFields()});
+                    else
+                        repl.assign(text, hit->start, hit->length);
                     tailAt = hit->start + hit->length;
                     appendReplaced(repl);
                     pos = tailAt;
@@ -234,8 +242,13 @@ bool Find::Execute(int Replace) {
                         continue;
                     }
                     std::u16string repl = m.replacement(work, *hit, mReplacement.Text());
-                    edits.push_back({static_cast<int32_t>(static_cast<int64_t>(hit->start) - delta),
-                                     static_cast<int32_t>(static_cast<int64_t>(hit->start + hit->length) - delta), repl,
+                    const auto original = static_cast<size_t>(static_cast<int64_t>(hit->start) - delta);
+                    if (!allowed(original, original + hit->length, repl)) {
+                        pos = hit->start + hit->length;
+                        done = pos;
+                        continue;
+                    }
+                    edits.push_back({static_cast<int32_t>(original), static_cast<int32_t>(original + hit->length), repl,
                                      m.matchesWholeFields()});
                     work.replace(hit->start, hit->length, repl);
                     delta += static_cast<int64_t>(repl.size()) - static_cast<int64_t>(hit->length);
@@ -258,6 +271,7 @@ bool Find::Execute(int Replace) {
     auto hs = static_cast<int32_t>(hit->start), he = static_cast<int32_t>(hit->start + hit->length);
     if (Replace == wdReplaceOne) {
         std::u16string repl = m.replacement(text, *hit, mReplacement.Text());
+        if (!allowed(hit->start, hit->start + hit->length, repl)) return false;
         int32_t before = story.length();
         story.replace(hs, he, repl, m.matchesWholeFields());
         int32_t after = story.length();

@@ -19,6 +19,18 @@ namespace tarnwick::word {
 class Matcher;
 class Range;
 
+// Sees each replacement a Replace call is about to make, and may hold it
+// back: a run that shows what it would do, or makes only what was approved,
+// learns of every replacement with the text it is made in.
+class ReplacementWatch {
+public:
+    virtual ~ReplacementWatch() = default;
+    // text: the story's text as the call met it; [start, end) the occurrence
+    // in it; replacement: the text it becomes. False: it is not made (the
+    // scan goes on after it as if it had been made with its own text).
+    virtual bool replacing(std::u16string_view text, size_t start, size_t end, std::u16string_view replacement) = 0;
+};
+
 // Word constants.
 constexpr int wdFindStop = 0;
 constexpr int wdReplaceNone = 0;
@@ -69,6 +81,9 @@ public:
     bool Execute();
     bool Execute(int Replace);
 
+    // Every Replace call then asks watch before each replacement (nullptr: none).
+    void watch(ReplacementWatch* watch) { mWatch = watch; }
+
     // Rebinds to another range (used when a Range is copied).
     void rebind(Range& range) { mRange = &range; }
 
@@ -89,6 +104,7 @@ private:
     bool mMatchAllWordForms = false;
     // Shared with the thread's other finds that use the same text and options (MatcherCache.h).
     std::shared_ptr<Matcher> mMatcher;
+    ReplacementWatch* mWatch = nullptr;
     // The last hit (so the next call searches on after it while the story is unchanged).
     bool mHasLast = false;
     const void* mLastStory = nullptr;

@@ -2,6 +2,7 @@
 // boundaries a match never crosses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/DocxContent.h"
@@ -46,6 +47,65 @@ TEST(FindExecute, MatchesNeverCrossACellEnd) {
     while (r.Find().Execute()) ++hits;
     EXPECT_EQ(hits, 5);  // a b c d and the final paragraph mark; no cell or row end
 }
+
+// A watch that holds back the replacements whose number (from 0) it is
+// given, and notes each it was shown.
+class HoldBack : public ReplacementWatch {
+public:
+    explicit HoldBack(std::vector<size_t> held) : mHeld(std::move(held)) {}
+    bool replacing(std::u16string_view text, size_t start, size_t end, std::u16string_view replacement) override {
+        seen.push_back(std::u16string(text.substr(start, end - start)) + u">" + std::u16string(replacement));
+        return std::find(mHeld.begin(), mHeld.end(), seen.size() - 1) == mHeld.end();
+    }
+    std::vector<std::u16string> seen;
+
+private:
+    std::vector<size_t> mHeld;
+};
+
+struct WatchCase {
+    const char* name;
+    const char16_t* find;
+    const char16_t* replace;
+    bool wildcards;
+    std::vector<std::u16string> seen;
+};
+
+class ReplaceWatch : public ::testing::TestWithParam<WatchCase> {
+protected:
+    void SetUp() override { writeFile(dir / "d.docx", zipOf(docxParts(paragraphsXml("a1 a2 a3 a4")))); }
+    bool replace(Document& doc, ReplacementWatch& watch, int how) {
+        Range r = doc.Range();
+        r.Find().Text(GetParam().find);
+        r.Find().Replacement().Text(GetParam().replace);
+        r.Find().MatchWildcards(GetParam().wildcards);
+        r.Find().watch(&watch);
+        return r.Find().Execute(how);
+    }
+    TempFolder dir;
+};
+
+// Both ways a replace-all scans (on in the text as it was, with the replaced
+// text copied in front, or in the text as replaced) pass a held-back
+// occurrence by and go on after it.
+TEST_P(ReplaceWatch, MakesOnlyWhatTheWatchAllowsAndShowsEachWithItsReplacement) {
+    Document doc(dir / "d.docx", u"", u"");
+    HoldBack all({1, 3});
+    EXPECT_TRUE(replace(doc, all, wdReplaceAll));
+    EXPECT_EQ(doc.Range().Text(), u"b1 a2 b3 a4\r");
+    EXPECT_EQ(all.seen, GetParam().seen);
+    // Replace-one asks too, and makes nothing when held back.
+    HoldBack one({0});
+    EXPECT_FALSE(replace(doc, one, wdReplaceOne));
+    EXPECT_EQ(doc.Range().Text(), u"b1 a2 b3 a4\r");
+    EXPECT_EQ(one.seen, std::vector<std::u16string>{GetParam().seen[1]});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, ReplaceWatch,
+    ::testing::Values(WatchCase{"Normal", u"a", u"b", false, {u"a>b", u"a>b", u"a>b", u"a>b"}},
+                      WatchCase{"Wildcards", u"a([0-9])", u"b\\1", true, {u"a1>b1", u"a2>b2", u"a3>b3", u"a4>b4"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnwick::word::test

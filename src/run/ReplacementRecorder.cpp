@@ -1,0 +1,65 @@
+#include "run/ReplacementRecorder.h"
+
+#include "run/ShownText.h"
+
+namespace tarnwick {
+
+void ReplacementRecorder::startDocument(const ApprovedDocument* approval) {
+    mApproval = approval;
+    mRow = 0;
+    mPlace = 0;
+    mNumbers.clear();
+    mMade = 0;
+    mRecords = {};
+}
+
+ReplacementRecord ReplacementRecorder::recordOf(std::u16string_view text, size_t start, size_t end) {
+    ReplacementRecord record;
+    record.row = mRow;
+    record.place = mPlace;
+    record.n = ++mNumbers[(static_cast<uint64_t>(mRow) << 8) | mPlace];
+    record.before = contextBefore(text, start);
+    record.found = shownText(text.substr(start, end - start));
+    record.after = contextAfter(text, end);
+    return record;
+}
+
+void ReplacementRecorder::keep(ReplacementRecord&& record) {
+    if (mRecords.listed.size() < kMaxListedRecords)
+        mRecords.listed.push_back(std::move(record));
+    else
+        ++mRecords.omitted;
+}
+
+bool ReplacementRecorder::replacing(std::u16string_view text, size_t start, size_t end,
+                                    std::u16string_view replacement) {
+    ReplacementRecord record = recordOf(text, start, end);
+    record.replacement = shownText(replacement);
+    if (mApproval) {
+        switch (verdictOn(*mApproval, record)) {
+            case Verdict::Make:
+                break;
+            case Verdict::Leave:
+                return false;
+            case Verdict::NotPreviewed:
+                record.notPreviewed = true;
+                keep(std::move(record));
+                return false;
+        }
+    }
+    ++mMade;
+    keep(std::move(record));
+    return true;
+}
+
+void ReplacementRecorder::occurrence(std::u16string_view text, size_t start, size_t end) {
+    keep(recordOf(text, start, end));
+}
+
+DocumentRecords ReplacementRecorder::take() {
+    DocumentRecords records = std::move(mRecords);
+    mRecords = {};
+    return records;
+}
+
+}  // namespace tarnwick
