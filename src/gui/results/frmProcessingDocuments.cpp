@@ -246,6 +246,14 @@ void frmProcessingDocuments::setCloseCaption() {
     mOK->setText(text(u"cmdOK.Caption2"));
 }
 
+void frmProcessingDocuments::addPage(QWidget* page, const QString& caption) {
+    mTabs->addTab(page, caption);
+}
+
+void frmProcessingDocuments::showPage(QWidget* page) {
+    mTabs->setCurrentWidget(page);
+}
+
 void frmProcessingDocuments::cmdOK_Click() {
     trap("cmdOK_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);

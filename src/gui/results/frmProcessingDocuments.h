@@ -51,6 +51,10 @@ public:
     QString logText() const;
     void OPenDocument(QTreeWidgetItem* node);
 
+    // A page of its own after the result trees (a preview's tree); the window owns it.
+    void addPage(QWidget* page, const QString& caption);
+    void showPage(QWidget* page);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
