@@ -1,7 +1,8 @@
 // Renders the windows into PNG files for the README and for review (the
-// processing window during and after a run over a scratch folder, its
-// Progress tab after a run that finished, one with a failed document and one
-// that was stopped, and the manual's window at its table of contents):
+// processing window during and after a run over a scratch folder, a preview's
+// tree of replacements, its Progress tab after a run that finished, one with a
+// failed document and one that was stopped, and the manual's window at its
+// table of contents):
 //   tarnwick-screenshots <folder> [language file, default English.lng]
 // The windows show a small example project; nothing of the user's settings
 // is read or written (a throw-away settings file and program folder).
@@ -27,6 +28,8 @@
 #include "gui/frmChangeLanguage.h"
 #include "gui/mainwindow/ReplacementTab.h"
 #include "gui/mainwindow/frmMain.h"
+#include "gui/results/PreviewModel.h"
+#include "gui/results/PreviewPanel.h"
 #include "gui/results/frmProcessingDocuments.h"
 
 namespace {
@@ -79,13 +82,40 @@ void writeExampleDocuments(const std::filesystem::path& folder) {
     writeText(folder / "invoice-2024.txt", std::string("PK\x03\x04", 4) + std::string(64, '\0'));
 }
 
-// Runs the list over the folder and saves the processing window once when
-// the run is half done and once when it has ended.
-bool saveRun(frmMain& window, const std::filesystem::path& documents, const QDir& out) {
+// The next run over the example documents, one at a time.
+void runOver(frmMain& window, const std::filesystem::path& documents) {
     window.findChild<QLineEdit*>(QStringLiteral("txtStartFolder"))->setText(qs(documents));
     auto* types = window.findChild<QComboBox*>(QStringLiteral("cboFileTypes"));
     types->setCurrentIndex(types->findText(QStringLiteral("*.txt;*.ans;*.asc")));
     window.setRunJobs(1);
+}
+
+// Previews the list over the folder (which changes nothing) and saves the
+// preview's tree with a document and a line unticked.
+bool savePreview(frmMain& window, const std::filesystem::path& documents, const QDir& out) {
+    runOver(window, documents);
+    QEventLoop ended;
+    QObject::connect(&window, &frmMain::runEnded, &ended, &QEventLoop::quit);
+    window.cmdStartPreview_Click();
+    if (!window.isRunning()) return false;
+    ended.exec();
+    frmProcessingDocuments* processing = window.processingWindow();
+    PreviewPanel* panel = window.previewPanel();
+    if (!processing || !panel || panel->model().rowCount() < 3) return false;
+    processing->resize(760, 520);
+    PreviewModel& model = panel->model();
+    model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    model.setData(model.index(1, 0, model.index(0, 0)), Qt::Unchecked, Qt::CheckStateRole);
+    QApplication::processEvents();
+    const bool ok = save(*processing, out, "processing-preview.png");
+    processing->close();
+    return ok;
+}
+
+// Runs the list over the folder and saves the processing window once when
+// the run is half done and once when it has ended.
+bool saveRun(frmMain& window, const std::filesystem::path& documents, const QDir& out) {
+    runOver(window, documents);
     bool ok = true;
     bool during = false;
     QEventLoop ended;
@@ -188,6 +218,7 @@ int main(int argc, char** argv) {
     frmHelp* help = window.helpWindow();
     ok = help && save(*help, out, "help-window.png") && ok;
     if (help) help->close();
+    ok = savePreview(window, folder / "letters", out) && ok;
     ok = saveRun(window, folder / "letters", out) && ok;
     // How a run ended, as the Progress tab says it: finished with a failed
     // document (the run above), finished, and stopped by the user.

@@ -21,4 +21,9 @@ const ApprovedDocument* Approval::find(const std::u16string& path) const {
     return it == mDocuments.end() ? nullptr : &it->second;
 }
 
+void Approval::leaveOut(const std::u16string& path) {
+    mDocuments.erase(path);
+    mLeftOut.insert(path);
+}
+
 }  // namespace tarnwick

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "run/ReplacementRecord.h"
 
@@ -35,12 +36,18 @@ class Approval {
 public:
     // The entry of the document at path (as the preview's report names it).
     ApprovedDocument& document(const std::u16string& path) { return mDocuments[path]; }
-    // nullptr: the preview did not list the document.
+    // nullptr: the preview did not list the document, or it was left out.
     const ApprovedDocument* find(const std::u16string& path) const;
     size_t documentCount() const { return mDocuments.size(); }
 
+    // A previewed document the person left out as a whole (unticked): the run
+    // passes it over, telling why, instead of opening it.
+    void leaveOut(const std::u16string& path);
+    bool leftOut(const std::u16string& path) const { return mLeftOut.contains(path); }
+
 private:
     std::unordered_map<std::u16string, ApprovedDocument> mDocuments;
+    std::unordered_set<std::u16string> mLeftOut;
 };
 
 }  // namespace tarnwick

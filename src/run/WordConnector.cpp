@@ -166,6 +166,8 @@ void WordConnector::processItem(const RunItem& item, Application& vapp, Entries&
         reportOwnerFile(item.path, vEntries);
     } else if (!item.refusal.empty()) {
         reportUnopened(item.path, item.refusal, vEntries);
+    } else if (mSettings.approval && mSettings.approval->leftOut(item.path)) {
+        reportUnopened(item.path, u"The document was unticked in the preview; not processed", vEntries);
     } else if (mSettings.approval && !mSettings.approval->find(item.path)) {
         // Nothing of it was seen, so nothing of it may change.
         reportUnopened(item.path, u"The document is not in the preview; not processed", vEntries);

@@ -192,6 +192,11 @@ void frmMain::buildBody() {
                 name == std::string_view("cmdStartReplacing") ? &frmMain::cmdStartReplacing_Click
                                                               : &frmMain::cmdStartSearching_Click);
     }
+    auto* preview = new QPushButton(tr("&Preview Replacing"));
+    preview->setObjectName(QStringLiteral("cmdStartPreview"));
+    preview->setMinimumSize(twips(2115), twips(375));
+    buttonLayout->addWidget(preview);
+    connect(preview, &QPushButton::clicked, this, &frmMain::cmdStartPreview_Click);
     buttonLayout->addStretch();
     layout->addWidget(buttons);
     setCentralWidget(body);
@@ -237,6 +242,7 @@ void frmMain::watchHints() {
                              "btnFileName",
                              "cmdStartReplacing",
                              "cmdStartSearching",
+                             "cmdStartPreview",
                              "txtLoadsearch",
                              "txtGetFileName",
                              "txtRevisonProperty",

@@ -15,6 +15,7 @@
 #include "gui/desktop/RecentFiles.h"
 #include "gui/desktop/SettingsStore.h"
 #include "gui/help/frmHelp.h"
+#include "gui/results/PreviewPanel.h"
 #include "gui/results/frmProcessingDocuments.h"
 #include "project/ProjectFile.h"
 
@@ -30,8 +31,9 @@ class QTabWidget;
 class QToolBar;
 
 namespace tarnwick {
+class Approval;
 struct ReportEvent;
-}
+}  // namespace tarnwick
 
 namespace tarnwick::gui {
 
@@ -106,10 +108,16 @@ public:
     void cmdStartReplacing_Click();
     void cmdStartSearching_Click();
     void mnuStartProcessing_Click();
+    // A replacing run that saves nothing and lists every replacement with a
+    // tick box in the processing window; Replace ticked there makes the ticked ones.
+    void cmdStartPreview_Click();
+    void cmdReplaceTicked_Click();
     bool ValidateEntries();
     bool isRunning() const { return mRun != nullptr; }
     // The processing window, while it exists.
     frmProcessingDocuments* processingWindow() const { return mProcessing; }
+    // The processing window's preview page, while it exists.
+    PreviewPanel* previewPanel() const { return mPreview; }
     // The manual's window, once Help has opened it.
     frmHelp* helpWindow() const { return mHelp; }
     // How many workers a run uses; all cores unless set.
@@ -154,6 +162,10 @@ private:
     void mnuHomePage_Click();
     frmProcessingDocuments& processingWindowLoaded();
     bool startRun();
+    // A replacing run over what the shown preview read, making only what approval allows.
+    void startApprovedRun(std::shared_ptr<const Approval> approval);
+    // The confirmation before a run; false unless the user answered Yes.
+    bool confirmRun();
     void mWordConnector_FileStatusChanged(const ReportEvent& event);
     void endRun(const frmProcessingDocuments::RunEnd& end);
     void lockForRun(bool locked);
@@ -184,9 +196,24 @@ private:
 
     struct Run;
     std::shared_ptr<Run> mRun;
+    void launchRun(std::shared_ptr<Run> run);
+    // The preview's pages of the processing window (frmMainPreview.cpp).
+    void addPreviewPage(frmProcessingDocuments& window);
+    void previewEnded(std::shared_ptr<Run> run);
+    void fileNotPreviewed(const ReportEvent& event);
+    // Closes the processing window without stopping anything, for a fresh one.
+    void dropProcessingWindow();
     QPointer<frmProcessingDocuments> mProcessing;
     // The commands a run has locked, enabled again at its end.
     std::vector<QPointer<QAction>> mLockedActions;
+    // The preview's page while its window exists, and the run it shows (its list
+    // and project, which the replacing run it approves takes again).
+    QPointer<PreviewPanel> mPreview;
+    // The replacements an approved run met that the preview did not show.
+    QPointer<PreviewPanel> mNotPreviewed;
+    std::shared_ptr<Run> mPreviewed;
+    // The run about to start is a preview.
+    bool mPreviewNext = false;
     QPointer<frmHelp> mHelp;
     unsigned mRunJobs = 0;
     // A close or Exit asked for during a run, carried out when it has ended.

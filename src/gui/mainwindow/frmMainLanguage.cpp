@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
@@ -16,6 +17,7 @@
 #include "gui/frmChangeLanguage.h"
 #include "gui/mainwindow/ReplacementTab.h"
 #include "gui/mainwindow/frmMain.h"
+#include "gui/results/PreviewPanel.h"
 #include "localisation/LanguageFile.h"
 
 namespace tarnwick::gui {
@@ -124,6 +126,10 @@ void frmMain::LoadLng() {
     for (int column = 0; column < EntriesModel::kColumnCount; ++column)
         headings << caption(QStringLiteral("vsflex.TextMatrix(0,%1)").arg(column));
     mReplacement->model().setHeaders(headings);
+    if (auto* preview = findChild<QPushButton*>(QStringLiteral("cmdStartPreview"))) {
+        preview->setText(PreviewPanel::startCaption());
+        preview->setToolTip(withLineBreaks(PreviewPanel::startHint()));
+    }
     if (mHelp) mHelp->LoadLng();
     applyAccessibleTexts(*this, u"frmMain");
     // A hint shown in the old language would stay until the mouse moves on.

@@ -67,18 +67,24 @@ struct frmMain::Run {
     std::thread thread;
     std::atomic<bool> finished{false};
     int32_t totalFiles = 0;
+    RunMode mode = RunMode::Replace;
+    // A run that makes only what a preview's ticks approved.
+    std::shared_ptr<const Approval> approval;
 };
 
 frmProcessingDocuments& frmMain::processingWindowLoaded() {
+    // A preview's window is not filled by another run: a new one shows that run's results.
+    if (mPreview || mPreviewNext) dropProcessingWindow();
     if (!mProcessing) {
         mProcessing = new frmProcessingDocuments(mDialogs, this);
         mProcessing->setAttribute(Qt::WA_DeleteOnClose);
+        if (mPreviewNext) addPreviewPage(*mProcessing);
     }
     return *mProcessing;
 }
 
 void frmMain::setStartButtonsEnabled(bool enabled) {
-    for (const char* name : {"cmdStartReplacing", "cmdStartSearching"})
+    for (const char* name : {"cmdStartReplacing", "cmdStartSearching", "cmdStartPreview", "cmdReplaceTicked"})
         if (auto* button = findChild<QPushButton*>(QLatin1String(name))) button->setEnabled(enabled);
     for (auto* item : findChildren<QAction*>(QStringLiteral("mnuStartProcessing"))) item->setEnabled(enabled);
 }
@@ -147,12 +153,8 @@ void frmMain::cmdStartReplacing_Click() {
         log.step(50);
         SaveProject();
         log.step(60);
-        Answer answer = Answer::Help;
-        while (answer == Answer::Help) {
-            answer = mDialogs.message(this, 1001, Icon::Warning, Buttons::YesNoHelp);
-            if (answer == Answer::Help) mnuHelp1_Click();
-        }
-        if (answer != Answer::Yes) {
+        // A preview changes nothing, so it needs no confirmation.
+        if (!mPreviewNext && !confirmRun()) {
             setStartButtonsEnabled(true);
             return;
         }
@@ -166,6 +168,15 @@ void frmMain::cmdStartReplacing_Click() {
             setStartButtonsEnabled(true);
         }
     });
+}
+
+bool frmMain::confirmRun() {
+    Answer answer = Answer::Help;
+    while (answer == Answer::Help) {
+        answer = mDialogs.message(this, 1001, Icon::Warning, Buttons::YesNoHelp);
+        if (answer == Answer::Help) mnuHelp1_Click();
+    }
+    return answer == Answer::Yes;
 }
 
 bool frmMain::startRun() {
@@ -184,6 +195,21 @@ bool frmMain::startRun() {
         return false;
     }
     if (!rowsCanFind(mDialogs, this, *run->rows)) return false;
+    run->mode = mPreviewNext ? RunMode::Preview : gSearchOnly ? RunMode::SearchOnly : RunMode::Replace;
+    launchRun(std::move(run));
+    return true;
+}
+
+void frmMain::startApprovedRun(std::shared_ptr<const Approval> approval) {
+    auto run = std::make_shared<Run>();
+    run->project.CurrentProject() = mPreviewed->project.CurrentProject();
+    run->rows = copyRows(*mPreviewed->rows);
+    run->approval = std::move(approval);
+    mPreviewed.reset();
+    launchRun(std::move(run));
+}
+
+void frmMain::launchRun(std::shared_ptr<Run> run) {
     if (mProcessing) {
         std::vector<std::u16string> findTexts;
         for (const auto& entry : *run->rows) findTexts.push_back(entry->FindWhat);
@@ -195,7 +221,9 @@ bool frmMain::startRun() {
     ParallelRunOptions options;
     options.jobs =
         documentsAtATime(mRunJobs, run->project.CurrentProject().DocumentsAtATime, std::thread::hardware_concurrency());
-    options.settings.mode = gSearchOnly ? RunMode::SearchOnly : RunMode::Replace;
+    options.settings.mode = run->mode;
+    options.settings.listReplacements = run->mode == RunMode::Preview;
+    options.settings.approval = run->approval;
     // LibreOffice for documents in older formats, when the user named one in the settings file.
     options.settings.soffice = fsPath(mSettings.value(QStringLiteral("LibreOffice"), QStringLiteral("soffice")));
     options.settings.allowRoundTripLoss = mOptions->allowRoundTripLoss();
@@ -231,7 +259,6 @@ bool frmMain::startRun() {
         QMetaObject::invokeMethod(
             this, [this, end] { endRun(end); }, Qt::QueuedConnection);
     });
-    return true;
 }
 
 void frmMain::mWordConnector_FileStatusChanged(const ReportEvent& event) {
@@ -242,6 +269,8 @@ void frmMain::mWordConnector_FileStatusChanged(const ReportEvent& event) {
         event.restoreCounts(*mRun->rows);
         mProcessing->AddChangedFiles(qs(event.path), *mRun->rows, event.failed, qs(event.reason));
         mProcessing->recordReport(event);
+        if (mRun->mode == RunMode::Preview && mPreview) mPreview->add(event);
+        if (mRun->approval) fileNotPreviewed(event);
         log.step(20);
         mProcessing->setProgress(event.curFileCount, mRun->totalFiles, qs(event.path));
     });
@@ -251,6 +280,7 @@ void frmMain::endRun(const frmProcessingDocuments::RunEnd& end) {
     trap("cmdStartReplacing_Click", kWindow, [&](RoutineLog& log) {
         log.step(90);
         if (mRun && mRun->thread.joinable()) mRun->thread.join();
+        if (mRun && mRun->mode == RunMode::Preview) previewEnded(std::move(mRun));
         mRun.reset();
         lockForRun(false);
         gNoFiles = end.noFiles;

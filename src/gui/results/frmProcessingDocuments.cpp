@@ -521,6 +521,14 @@ void frmProcessingDocuments::showEndText() {
                                  {ChangedFileCount, std::max<int64_t>(mEnded->totalFiles, filed), without, failed}));
 }
 
+void frmProcessingDocuments::addPage(QWidget* page, const QString& caption) {
+    mTabs->addTab(page, caption);
+}
+
+void frmProcessingDocuments::showPage(QWidget* page) {
+    mTabs->setCurrentWidget(page);
+}
+
 void frmProcessingDocuments::cmdOK_Click() {
     trap("cmdOK_Click", kWindow, [&](RoutineLog& log) {
         log.step(10);

@@ -83,6 +83,10 @@ public:
     // The file of the current tree's current line, or its folder.
     void openCurrent(bool folder);
 
+    // A page of its own after the result trees (a preview's tree); the window owns it.
+    void addPage(QWidget* page, const QString& caption);
+    void showPage(QWidget* page);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // A language switch while the window is open: its texts anew, the run's
