@@ -138,6 +138,11 @@ void RunReport::writeText(const Sink& write) const {
     out += ", occurrences: ";
     out.number(changeCount());
     out += interrupted ? " (interrupted)\n" : "\n";
+    if (!run.empty()) {
+        out += "To undo this run: tarnwick-cli --undo ";
+        out += run;
+        out += '\n';
+    }
     out.flush();
 }
 
@@ -164,6 +169,10 @@ void RunReport::writeJson(const Sink& write) const {
     ChunkedOutput out(write);
     out += "{\"mode\": ";
     out += searchOnly ? "\"search\"" : "\"replace\"";
+    if (!run.empty()) {
+        out += ", \"run\": ";
+        out += jsonQuoted(run);
+    }
     out += ", \"totalFiles\": ";
     out.number(totalFiles);
     out += ", \"processedCount\": ";

@@ -2,6 +2,7 @@
 // Settings of a run that are not part of a project file.
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "run/Shard.h"
 
 namespace tarnwick {
+
+class RunJournal;
 
 struct RunSettings {
     // Tried as open and write password when a project names neither. Many
@@ -25,6 +28,9 @@ struct RunSettings {
     std::optional<std::chrono::system_clock::time_point> revisionTime;
     // Whether the run replaces or only searches.
     RunMode mode = RunMode::Replace;
+    // Where a replacing run records each document before it replaces it, so
+    // that the run can be undone; none: no journal (see RunJournal.h).
+    std::shared_ptr<RunJournal> journal;
 };
 
 }  // namespace tarnwick
