@@ -83,15 +83,18 @@ void makePrivateFolders(const fs::path& root) {
     }
 }
 
-std::string newRunId(std::time_t now) {
+// The start to the millisecond, UTC, then a random part: ids sort as the runs began.
+std::string newRunId() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm utc{};
-    gmtime_r(&now, &utc);
+    gmtime_r(&now.tv_sec, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     std::random_device random;
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "-%04x", random() & 0xffffu);
-    return std::string(stamp) + suffix;
+    char rest[40];
+    std::snprintf(rest, sizeof rest, ".%03ld-%04x", now.tv_nsec / 1000000, random() & 0xffffu);
+    return std::string(stamp) + rest;
 }
 
 void writePrivateFile(const fs::path& path, std::string_view header, std::string_view body = {}) {
@@ -207,7 +210,7 @@ std::vector<JournalRun> runFolders(const fs::path& root, bool withUnreadable) {
             runs.push_back(std::move(unreadable));
         }
     }
-    // Ids begin with their start time, UTC, to the second.
+    // Ids begin with their start time.
     std::sort(runs.begin(), runs.end(), [](const JournalRun& a, const JournalRun& b) { return a.id > b.id; });
     return runs;
 }
@@ -280,7 +283,7 @@ std::unique_ptr<RunJournal> RunJournal::begin(const RunSource& source, JournalLi
     journal->mStarted = std::time(nullptr);
     // A run of another process may begin in the same second.
     for (int attempt = 0;; ++attempt) {
-        journal->mId = newRunId(journal->mStarted);
+        journal->mId = newRunId();
         journal->mFolder = root / journal->mId;
         if (::mkdir(journal->mFolder.c_str(), kPrivateFolder) == 0) break;
         if (errno != EEXIST || attempt == 100) fail("The journal folder could not be made:", journal->mFolder, errno);
