@@ -17,6 +17,7 @@
 #include "base/AtomicFile.h"
 #include "base/ErrorLog.h"
 #include "base/XdgFolders.h"
+#include "run/NativePath.h"
 #include "word/DocumentFile.h"
 #include "word/crypto/Digest.h"
 
@@ -106,6 +107,26 @@ void writePrivateFile(const fs::path& path, std::string_view header, std::string
         },
         kPrivateFile);
     if (ec) throw std::runtime_error("The journal could not be written: " + path.string() + ": " + ec.message());
+}
+
+// An entry, whole under its name before the document it records is replaced:
+// written beside its name and renamed to it, so a reader (and an undo after
+// the run was killed) finds either no entry or a complete one. It is not
+// flushed here: a flush per document would cost about as much as the save
+// of the document itself; the run flushes its journal once when it ends
+// (see RunJournal::finish), as it flushes the folders of its documents.
+void writeEntryFile(const fs::path& path, std::string_view header, std::string_view body) {
+    const fs::path partial = path.parent_path() / ("." + path.filename().string() + ".partial");
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
+    if (fd < 0) fail("The journal could not be written:", partial, errno);
+    std::error_code ec = writeAll(fd, header);
+    if (!ec) ec = writeAll(fd, body);
+    if (::close(fd) != 0 && !ec) ec = {errno, std::generic_category()};
+    if (!ec && ::rename(partial.c_str(), path.c_str()) != 0) ec = {errno, std::generic_category()};
+    if (ec) {
+        ::unlink(partial.c_str());
+        throw std::runtime_error("The journal could not be written: " + path.string() + ": " + ec.message());
+    }
 }
 
 std::string indexText(const std::string& id, std::time_t started, const RunSource& source, std::time_t finished,
@@ -318,7 +339,7 @@ size_t RunJournal::record(const fs::path& document, std::string_view before, std
     }
     char name[32];
     std::snprintf(name, sizeof name, "%06zu", number);
-    writePrivateFile(mFolder / (name + std::string(kEntrySuffix)), header, before);
+    writeEntryFile(mFolder / (name + std::string(kEntrySuffix)), header, before);
     std::lock_guard lock(mMutex);
     ++mDocuments;
     return number;
@@ -348,6 +369,11 @@ void RunJournal::finish() {
         if (documents() == 0) {
             fs::remove_all(mFolder, ec);
         } else {
+            // The entries reach the disk before the index says the run finished.
+            if (const int fd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+                if (::syncfs(fd) != 0) log.fail(errno, "The journal " + mFolder.string() + " could not be flushed");
+                ::close(fd);
+            }
             writePrivateFile(mFolder / kIndexName, indexText(mId, mStarted, mSource, std::time(nullptr), 0));
         }
         mLock.reset();
@@ -419,7 +445,8 @@ std::vector<JournalEntry> readJournalEntries(const fs::path& folder) {
             }
         }
         if (!ok || fields != 5 || entry.beforeSha256.size() != 64 || entry.afterSha256.size() != 64)
-            throw std::runtime_error("The journal entry " + item.path().string() + " is damaged");
+            entry.damage = u"The journal's record of this document is damaged (" + fromPath(item.path()) +
+                           u"); the document was not undone";
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),

@@ -59,6 +59,9 @@ struct JournalEntry {
     uint64_t beforeSize = 0;
     std::string afterSha256;
     FileTimes times;  // access and modification times before the run
+    // Not empty: the entry's header cannot be read (a power failure before
+    // the run flushed its journal), and this says so; document may be empty.
+    std::u16string damage;
 };
 
 // A run as --runs lists it.
@@ -144,8 +147,7 @@ void saveWithJournal(RunJournal* journal, const std::filesystem::path& document,
 std::vector<JournalRun> listJournalRuns(const std::filesystem::path& root = journalRoot());
 // The journal of the run with that id ("last": the newest); nullopt when none.
 std::optional<JournalRun> findJournalRun(std::string_view id, const std::filesystem::path& root = journalRoot());
-// The entries of a journal in the order the run recorded them. Throws
-// std::runtime_error for an entry whose header cannot be read.
+// The entries of a journal in the order the run recorded them, damaged ones among them.
 std::vector<JournalEntry> readJournalEntries(const std::filesystem::path& folder);
 // The document's bytes before the run, checked against the entry's size and
 // digest. Throws std::runtime_error when the copy is damaged.

@@ -32,7 +32,8 @@ std::error_code restore(const std::string& path, const std::string& bytes, const
 }
 
 UndoDocument undoDocument(const JournalEntry& entry) {
-    UndoDocument result{entry.document, UndoStatus::Left, {}};
+    UndoDocument result{entry.document, UndoStatus::Left, entry.damage};
+    if (!entry.damage.empty()) return result;
     const std::u16string path = nativeBytesToText(entry.document);
     struct stat st {};
     if (::stat(entry.document.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {

@@ -20,7 +20,7 @@ enum class UndoStatus {
 };
 
 struct UndoDocument {
-    std::string path;  // native bytes
+    std::string path;  // native bytes; empty for a damaged entry that names none
     UndoStatus status = UndoStatus::Left;
     std::u16string reason;  // for Left
 };
@@ -34,7 +34,7 @@ struct UndoResult {
 inline constexpr std::u16string_view kChangedAfterRun = u"The document changed after the run";
 
 // Throws std::runtime_error when the journal cannot be undone at all: its
-// run or another undo of it is still going on, or an entry cannot be read.
+// run or another undo of it is still going on.
 UndoResult undoRun(const JournalRun& run);
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -183,6 +184,44 @@ TEST_F(RunJournalTest, AnEncryptedDocumentIsJournalledAsItsEncryptedBytesOnly) {
 
     ASSERT_EQ(undoRun(run).documents.at(0).status, UndoStatus::Restored);
     EXPECT_EQ(readFile(a), encrypted);
+}
+
+TEST_F(RunJournalTest, ADamagedEntryIsListedAndTheOtherDocumentsAreUndone) {
+    // An entry cut off (a power failure before the run flushed its journal)
+    // or with a copy that no longer matches its digest.
+    const std::vector<std::function<void(const fs::path&)>> damages = {
+        [](const fs::path& entry) { fs::resize_file(entry, 0); },
+        [](const fs::path& entry) {
+            std::string bytes = readFile(entry);
+            bytes.back() ^= 1;
+            testing::writeFile(entry, bytes);
+        },
+    };
+    for (const auto& damage : damages) {
+        const fs::path a = doc("a.docx", {"apple"});
+        const fs::path b = doc("b.docx", {"apple"});
+        const std::string aBefore = readFile(a);
+        const JournalRun run = runOf(journalledRun());
+        const std::vector<JournalEntry> entries = readJournalEntries(run.folder);
+        ASSERT_EQ(entries.size(), 2u);
+        const JournalEntry& broken = entries[0].document == b.string() ? entries[0] : entries[1];
+        damage(broken.file);
+        const std::string bAfterRun = readFile(b);
+
+        const UndoResult result = undoRun(run);
+        ASSERT_EQ(result.documents.size(), 2u);
+        for (const UndoDocument& d : result.documents) {
+            if (d.status == UndoStatus::Left) {
+                EXPECT_NE(text::toUtf8(d.reason).find("damaged"), std::string::npos) << text::toUtf8(d.reason);
+            } else {
+                EXPECT_EQ(d.path, a.string());
+                EXPECT_EQ(d.status, UndoStatus::Restored);
+            }
+        }
+        EXPECT_TRUE(result.anyLeft());
+        EXPECT_EQ(readFile(a), aBefore);
+        EXPECT_EQ(readFile(b), bAfterRun) << "a document whose copy is damaged is left as it is";
+    }
 }
 
 TEST_F(RunJournalTest, TheJournalIsPrivateToItsUser) {
