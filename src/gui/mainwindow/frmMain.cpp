@@ -97,6 +97,7 @@ void frmMain::buildMenus() {
     mRecentMenu->setObjectName(QStringLiteral("mnuRecent"));
     mRecentMenu->menuAction()->setObjectName(QStringLiteral("mnuRecent"));
     separator(file, "mnuSep2");
+    auto* undoLastRun = namedAction(file, "mnuUndoLastRun", tr("&Undo Last Run..."));
     auto* exit = namedAction(file, "mnuExit", tr("&Exit"));
     exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
@@ -118,6 +119,7 @@ void frmMain::buildMenus() {
     connect(open, &QAction::triggered, this, [this] { OpenProject(); });
     connect(save, &QAction::triggered, this, [this] { Save(false); });
     connect(saveAs, &QAction::triggered, this, [this] { Save(true); });
+    connect(undoLastRun, &QAction::triggered, this, &frmMain::mnuUndoLastRun_Click);
     connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(startProcessing, &QAction::triggered, this, &frmMain::mnuStartProcessing_Click);
     connect(import, &QAction::triggered, this, &frmMain::mnuImportList_Click);

@@ -90,6 +90,8 @@ public:
     void mnuExportList_Click();
     void mnuChangeLanguage_Click();
     void mnuExit_Click();
+    // File > Undo Last Run: the last journalled run's documents, and its undo.
+    void mnuUndoLastRun_Click();
 
     // --- run control ---------------------------------------------------------
     void cmdStartReplacing_Click();
@@ -158,6 +160,7 @@ private:
     struct Run;
     std::shared_ptr<Run> mRun;
     QPointer<frmProcessingDocuments> mProcessing;
+    QPointer<QWidget> mUndoRun;
     QPointer<frmHelp> mHelp;
     unsigned mRunJobs = 0;
     // A close or Exit asked for during a run, carried out when it has ended.

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <thread>
 
+#include "base/Utf.h"
 #include "gui/GuiText.h"
 #include "gui/RunGlobals.h"
 #include "gui/Trap.h"
+#include "gui/journal/JournalSetting.h"
 #include "gui/mainwindow/UiThreadMessages.h"
 #include "gui/mainwindow/frmMain.h"
 #include "gui/results/frmProcessingDocuments.h"
@@ -168,6 +170,14 @@ bool frmMain::startRun() {
     // it in the environment (empty: none), never in a file in the clear.
     if (qEnvironmentVariableIsSet("TARNWICK_FALLBACK_PASSWORD"))
         options.settings.fallbackPassword = qEnvironmentVariable("TARNWICK_FALLBACK_PASSWORD").toStdU16String();
+    if (options.settings.mode == RunMode::Replace) {
+        try {
+            options.settings.journal = journalForRun(mSettings, run->project.CurrentProject());
+        } catch (const std::exception& e) {
+            mMessages.message(1070, Buttons::Ok, {text::fromUtf8(e.what())});
+            return false;
+        }
+    }
     const bool scanFolder = run->project.CurrentProject().IsScanFolder;
     Run* state = run.get();
     mRun = std::move(run);
@@ -188,6 +198,7 @@ bool frmMain::startRun() {
         } catch (const std::exception& e) {
             RoutineLog("cmdStartReplacing_Click", Origin::Form, kWindow).fail(e);
         }
+        if (options.settings.journal) options.settings.journal->finish();
         // A run stopped before its walk found a document was stopped, not empty.
         const bool noFiles = !result.planned || (scanFolder && result.totalFiles == 0 && !gCancelRun);
         const int32_t totalFiles = result.totalFiles;
