@@ -121,6 +121,9 @@ void writeEntryFile(const fs::path& path, std::string_view header, std::string_v
     if (fd < 0) fail("The journal could not be written:", partial, errno);
     std::error_code ec = writeAll(fd, header);
     if (!ec) ec = writeAll(fd, body);
+    // Its way to the disk starts now, without waiting: the flush at the end
+    // of the run then finds little left to write.
+    if (!ec) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(fd) != 0 && !ec) ec = {errno, std::generic_category()};
     if (!ec && ::rename(partial.c_str(), path.c_str()) != 0) ec = {errno, std::generic_category()};
     if (ec) {

@@ -12,6 +12,8 @@
 
 #include "FolderRunFixture.h"
 #include "base/Utf.h"
+#include "run/DocumentHold.h"
+#include "run/NativePath.h"
 #include "run/RunJournal.h"
 #include "run/RunUndo.h"
 #include "run/WordConnector.h"
@@ -25,9 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readFile;
-using testing::readPart;
 using testing::TempFolder;
-using testing::visibleText;
 using testing::writeDocx;
 
 // A moment long before any test runs, so that a time the run left behind shows.
@@ -80,9 +80,12 @@ protected:
         return path;
     }
 
-    // One replacing run over the folder with a journal; returns the journal's id.
-    std::string journalledRun(JournalLimit limit = {}) {
-        auto journal = std::shared_ptr<RunJournal>(RunJournal::begin({true, (dir / "docs").string()}, limit, root()));
+    std::shared_ptr<RunJournal> newJournal(JournalLimit limit = {}) {
+        return RunJournal::begin({true, (dir / "docs").string()}, limit, root());
+    }
+
+    // One replacing run over the folder, recording into the journal; its reports.
+    std::vector<ReportEvent> runWith(const std::shared_ptr<RunJournal>& journal) {
         WordConnector connector;
         testing::ReportRecorder recorder(connector);
         RunSettings settings;
@@ -90,8 +93,14 @@ protected:
         connector.setRunSettings(settings);
         connector.setListener(&recorder);
         connector.StartReplace(app, app.Items());
+        return recorder.reports;
+    }
+
+    // One replacing run with a journal of its own; returns the journal's id.
+    std::string journalledRun(JournalLimit limit = {}) {
+        const auto journal = newJournal(limit);
+        runWith(journal);
         journal->finish();
-        reports = recorder.reports;
         return journal->id();
     }
 
@@ -100,8 +109,6 @@ protected:
         if (!run) throw std::runtime_error("no journal " + id);
         return *run;
     }
-
-    std::vector<ReportEvent> reports;
 };
 
 TEST_F(RunJournalTest, UndoPutsBackEveryChangedDocumentWithItsBytesAndTimes) {
@@ -224,6 +231,24 @@ TEST_F(RunJournalTest, ADamagedEntryIsListedAndTheOtherDocumentsAreUndone) {
     }
 }
 
+TEST_F(RunJournalTest, AnUndoLeavesADocumentThatARunHolds) {
+    const fs::path a = doc("a.docx", {"apple"});
+    const std::string original = readFile(a);
+    const std::string id = journalledRun();
+    const std::string afterRun = readFile(a);
+    {
+        // What a run of this or another process holds while it edits the document.
+        DocumentHold held = DocumentHold::take(fromPath(a), false);
+        ASSERT_TRUE(held.held());
+        const UndoResult result = undoRun(runOf(id));
+        ASSERT_EQ(result.documents.size(), 1u);
+        EXPECT_EQ(result.documents[0].status, UndoStatus::Left);
+        EXPECT_EQ(readFile(a), afterRun);
+    }
+    EXPECT_EQ(undoRun(runOf(id)).documents.at(0).status, UndoStatus::Restored);
+    EXPECT_EQ(readFile(a), original);
+}
+
 TEST_F(RunJournalTest, TheJournalIsPrivateToItsUser) {
     doc("a.docx", {"apple"});
     const JournalRun run = runOf(journalledRun());
@@ -246,20 +271,13 @@ TEST_F(RunJournalTest, ARunThatChangesNothingKeepsNoJournal) {
 TEST_F(RunJournalTest, ADocumentIsNotReplacedWhenItsEntryCannotBeWritten) {
     const fs::path a = doc("a.docx", {"apple"});
     const std::string original = readFile(a);
-    auto journal = std::shared_ptr<RunJournal>(RunJournal::begin({true, (dir / "docs").string()}, {}, root()));
+    const auto journal = newJournal();
     fs::remove_all(journal->folder());
-    WordConnector connector;
-    testing::ReportRecorder recorder(connector);
-    RunSettings settings;
-    settings.journal = journal;
-    connector.setRunSettings(settings);
-    connector.setListener(&recorder);
-    connector.StartReplace(app, app.Items());
+    const std::vector<ReportEvent> reports = runWith(journal);
     EXPECT_EQ(readFile(a), original);
-    ASSERT_FALSE(recorder.reports.empty());
-    EXPECT_TRUE(recorder.reports[0].failed);
-    EXPECT_NE(text::toUtf8(recorder.reports[0].reason).find("journal"), std::string::npos)
-        << text::toUtf8(recorder.reports[0].reason);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(reports[0].failed);
+    EXPECT_NE(text::toUtf8(reports[0].reason).find("journal"), std::string::npos) << text::toUtf8(reports[0].reason);
     EXPECT_EQ(journal->documents(), 0u);
 }
 
@@ -286,8 +304,7 @@ TEST_F(RunJournalTest, TwoRunsAtOnceEachKeepTheirOwnJournal) {
             journal->finish();
         }
     };
-    const RunSource source{true, (dir / "docs").string()};
-    Run first{&app, RunJournal::begin(source, {}, root())}, second{&other, RunJournal::begin(source, {}, root())};
+    Run first{&app, newJournal()}, second{&other, newJournal()};
     ASSERT_NE(first.journal->id(), second.journal->id());
     std::thread a(std::ref(first)), b(std::ref(second));
     a.join();
