@@ -20,6 +20,7 @@
 #include "run/NativePath.h"
 #include "word/DocumentFile.h"
 #include "word/crypto/Digest.h"
+#include "word/package/Zip.h"
 
 namespace tarnwick {
 namespace {
@@ -54,6 +55,12 @@ std::string hex(std::string_view bytes) {
         out += kDigits[b & 15];
     }
     return out;
+}
+
+std::string crcHex(uint32_t crc) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", crc);
+    return text;
 }
 
 std::optional<std::string> unhex(std::string_view text) {
@@ -329,7 +336,7 @@ size_t RunJournal::record(const fs::path& document, std::string_view before, std
         // Undone later, perhaps from another folder.
         const fs::path where = document.is_absolute() ? document : fs::absolute(document);
         header = std::string(kEntryMagic) + "\ndocument " + hex(where.native()) + "\nbefore " +
-                 word::crypto::sha256Hex(before) + " " + std::to_string(before.size()) + "\nafter " +
+                 crcHex(word::crc32Of(before)) + " " + std::to_string(before.size()) + "\nafter " +
                  word::crypto::sha256Hex(after) + "\naccessed " + timeFields(times.LastAccessed) + "\nmodified " +
                  timeFields(times.LastWritten) + "\n\n";
     } catch (const std::exception& e) {
@@ -433,7 +440,7 @@ std::vector<JournalEntry> readJournalEntries(const fs::path& folder) {
                     if (path) entry.document = *path;
                 } else if (key == "before") {
                     const size_t space = value.find(' ');
-                    entry.beforeSha256 = value.substr(0, space);
+                    entry.beforeCrc32 = value.substr(0, space);
                     ok = ok && space != std::string::npos &&
                          parseNumber(std::string_view(value).substr(space + 1), entry.beforeSize);
                 } else if (key == "after") {
@@ -447,7 +454,7 @@ std::vector<JournalEntry> readJournalEntries(const fs::path& folder) {
                 }
             }
         }
-        if (!ok || fields != 5 || entry.beforeSha256.size() != 64 || entry.afterSha256.size() != 64)
+        if (!ok || fields != 5 || entry.beforeCrc32.size() != 8 || entry.afterSha256.size() != 64)
             entry.damage = u"The journal's record of this document is damaged (" + fromPath(item.path()) +
                            u"); the document was not undone";
         entries.push_back(std::move(entry));
@@ -464,7 +471,7 @@ std::string readEntryBytes(const JournalEntry& entry) {
         const size_t end = bytes.find("\n\n");
         if (end == std::string::npos) throw std::runtime_error("no header");
         bytes.erase(0, end + 2);
-        if (bytes.size() != entry.beforeSize || word::crypto::sha256Hex(bytes) != entry.beforeSha256)
+        if (bytes.size() != entry.beforeSize || crcHex(word::crc32Of(bytes)) != entry.beforeCrc32)
             throw std::runtime_error("its copy of the document differs from the copy the run made");
     } catch (const std::exception& e) {
         throw std::runtime_error("The journal's copy of the document is damaged (" + std::string(e.what()) + ")");

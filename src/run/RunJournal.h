@@ -55,7 +55,9 @@ struct RunSource {
 struct JournalEntry {
     std::filesystem::path file;  // the entry file itself
     std::string document;        // the document's path, native bytes
-    std::string beforeSha256;
+    // The copy's CRC-32 (8 hexadecimal digits): what tells a damaged copy,
+    // at a small part of a digest's cost on every document of every run.
+    std::string beforeCrc32;
     uint64_t beforeSize = 0;
     std::string afterSha256;
     FileTimes times;  // access and modification times before the run

@@ -47,11 +47,13 @@ UndoDocument undoDocument(const JournalEntry& entry) {
         return result;
     }
     try {
-        const std::string current = word::crypto::sha256Hex(word::readDocumentFile(entry.document));
-        if (current == entry.beforeSha256) {
-            result.status = UndoStatus::AlreadyAsBefore;
-        } else if (current != entry.afterSha256) {
-            result.reason = kChangedAfterRun;
+        const std::string current = word::readDocumentFile(entry.document);
+        if (word::crypto::sha256Hex(current) != entry.afterSha256) {
+            // Back as it was already (an earlier undo), or changed by someone since.
+            if (current.size() == entry.beforeSize && current == readEntryBytes(entry))
+                result.status = UndoStatus::AlreadyAsBefore;
+            else
+                result.reason = kChangedAfterRun;
         } else if (auto ec = restore(entry.document, readEntryBytes(entry), entry.times)) {
             result.reason = u"The document could not be restored: " + text::fromUtf8(ec.message());
         } else {
