@@ -65,6 +65,9 @@ std::string usageText() {
            "                            the number of cores)\n"
            "  --shard K/N               process only the K-th of N disjoint slices of the documents (split by\n"
            "                            path, the same on every machine), for one job over several machines\n"
+           "  --no-journal              keep no journal of this run (it cannot be undone then)\n"
+           "  --journal-limit RUNS,SIZE journals kept after this run: the newest RUNS runs, at most SIZE\n"
+           "                            together (K, M, G, T; default 20,5G; \"10\" or \",1G\" sets one)\n"
            "  --json                    the report as JSON on standard output\n"
            "  --no-progress             no progress display on standard error\n"
            "  --save-project FILE       write the effective settings and list as a project file and exit\n"
@@ -79,8 +82,19 @@ std::string usageText() {
            "                            --files FILE when the slices ran over that path list); status 2 when a\n"
            "                            report cannot be read or does not belong with the others\n"
            "\n"
+           "       tarnwick-cli --runs [--json]\n"
+           "       tarnwick-cli --undo RUN [--json]\n"
+           "\n"
+           "  --runs                    list the journalled runs: id, start, folder or list, documents changed\n"
+           "  --undo RUN                put back every document of run RUN (an id from --runs, or \"last\") that\n"
+           "                            is still as the run left it; a document changed since is left and named\n"
+           "\n"
+           "Journals hold copies of the documents as they were before each replacing run, private to\n"
+           "you, in $XDG_STATE_HOME/tarnwick/runs (default ~/.local/state/tarnwick/runs).\n"
+           "\n"
            "Exit status: 0 every document was processed, 1 at least one document failed or the run\n"
-           "was stopped, 2 the run could not start, 3 the report could not be written to standard output.\n";
+           "was stopped (an undo: a document was left), 2 the run could not start, 3 the report could not be written "
+           "to standard output.\n";
 }
 
 namespace {
@@ -115,6 +129,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--ignore-owner-files", &o.ignoreOwnerFiles},
         {"--allow-round-trip-loss", &o.allowRoundTripLoss},
         {"--json", &o.json},
+        {"--no-journal", &o.noJournal},
+        {"--runs", &o.listRuns},
         {"--no-progress", &o.noProgress},
         {"--help", &o.help},
         {"--version", &o.version},
@@ -136,9 +152,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         {"--soffice", &o.soffice},
         {"--save-project", &o.saveProject},
         {"--language", &o.language},
+        {"--undo", &o.undo},
     };
     std::optional<std::string> jobs;
     std::optional<std::string> shard;
+    std::optional<std::string> journalLimit;
     bool merge = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -166,6 +184,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (auto v = values.find(name); v != values.end()) target = v->second;
         if (name == "--jobs") target = &jobs;
         if (name == "--shard") target = &shard;
+        if (name == "--journal-limit") target = &journalLimit;
         if (!target) {
             result.error = "unknown option: " + args[i];
             return result;
@@ -192,6 +211,25 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (shard && !parseShard(*shard, o.shard)) {
         result.error = "--shard needs K/N with whole numbers 1 <= K <= N, not \"" + *shard + "\"";
         return result;
+    }
+    if (journalLimit) {
+        const auto limit = parseJournalLimit(*journalLimit);
+        if (!limit) {
+            result.error = "--journal-limit needs RUNS,SIZE with whole numbers above 0 (for example 20,5G), not \"" +
+                           *journalLimit + "\"";
+            return result;
+        }
+        o.journalLimit = *limit;
+    }
+    if (o.listRuns || o.undo) {
+        if (o.listRuns && o.undo) {
+            result.error = "--runs and --undo cannot be used together";
+            return result;
+        }
+        if (o.project || o.list || o.folder || o.files || shard || o.saveProject || merge) {
+            result.error = std::string(o.listRuns ? "--runs" : "--undo") + " takes no run's documents, list or project";
+            return result;
+        }
     }
     if (merge) {
         if (o.mergeReports.empty()) {

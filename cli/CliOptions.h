@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/ParallelRun.h"
+#include "run/RunJournal.h"
 #include "run/Shard.h"
 
 namespace tarnwick::cli {
@@ -36,6 +37,10 @@ struct CliOptions {
     unsigned jobs = 0;  // 0: the number of cores
     Shard shard;
     std::vector<std::string> mergeReports;  // not empty: merge these reports instead of a run
+    bool noJournal = false;
+    JournalLimit journalLimit;
+    bool listRuns = false;            // --runs: list the journalled runs instead of a run
+    std::optional<std::string> undo;  // --undo RUN: undo that run instead of a run
     bool json = false;
     bool noProgress = false;
     std::optional<std::string> saveProject;

@@ -9,6 +9,7 @@
 
 #include "BatchRun.h"
 #include "CliOptions.h"
+#include "JournalCommands.h"
 #include "OccurrenceTable.h"
 #include "PreviewFile.h"
 #include "Progress.h"
@@ -21,6 +22,7 @@
 #include "localisation/LanguageMessages.h"
 #include "run/FileSelection.h"
 #include "run/NativePath.h"
+#include "run/RunJournal.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -116,6 +118,8 @@ int Command::run(const std::vector<std::string>& arguments) {
     }
 
     if (!o.mergeReports.empty()) return merge(o);
+    if (o.listRuns) return listRuns(o.json, mOut);
+    if (o.undo) return undoRun(*o.undo, o.json, mOut, mErr);
 
     std::string language = o.language.value_or("English");
     if (std::filesystem::path(language).extension() != ".lng") language += ".lng";
@@ -211,6 +215,16 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     batch.settings.allowRoundTripLoss = o.allowRoundTripLoss;
     batch.settings.shard = o.shard;
     batch.jobs = tarnwick::documentsAtATime(o.jobs, project.DocumentsAtATime, std::thread::hardware_concurrency());
+    if (batch.settings.mode == RunMode::Replace && !o.noJournal) {
+        const RunSource source{
+            project.IsScanFolder,
+            textToNativeBytes(project.IsScanFolder ? project.StartFolder : project.GetFileNameFromTextFile)};
+        try {
+            batch.settings.journal = RunJournal::begin(source, o.journalLimit);
+        } catch (const std::exception& e) {
+            return startFailure(std::string(e.what()) + "\n(--no-journal runs without one, and cannot be undone)");
+        }
+    }
     std::vector<std::u16string> findTexts;
     for (const auto& entry : rows) findTexts.push_back(entry->FindWhat);
     RunReport report(findTexts);
@@ -222,6 +236,10 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     // rewritten on.
     Progress progress(mErr, !o.noProgress && &mErr == &std::cerr && isatty(STDERR_FILENO) == 1);
     runBatch(app, rows, batch, messages, progress, stopRequested(), report);
+    if (RunJournal* journal = batch.settings.journal.get()) {
+        journal->finish();
+        if (journal->documents() > 0) report.run = journal->id();
+    }
 
     writeReport(report, o.json);
     if (report.interrupted) mErr << "tarnwick-cli: interrupted; stopped after the documents in hand\n";

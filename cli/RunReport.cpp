@@ -236,6 +236,11 @@ void RunReport::writeText(const Sink& write) const {
     out.number(changeCount());
     if (preview) out += " (preview: nothing was saved)";
     out += interrupted ? " (interrupted)\n" : "\n";
+    if (!run.empty()) {
+        out += "To undo this run: tarnwick-cli --undo ";
+        out += run;
+        out += '\n';
+    }
     out.flush();
 }
 
@@ -268,6 +273,10 @@ void RunReport::writeJson(const Sink& write) const {
         out += "\", \"options\": \"";
         out += optionsDigest;
         out += '"';
+    }
+    if (!run.empty()) {
+        out += ", \"run\": ";
+        out += jsonQuoted(run);
     }
     out += ", \"totalFiles\": ";
     out.number(totalFiles);

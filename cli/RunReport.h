@@ -48,6 +48,8 @@ public:
     int32_t totalFiles = 0;
     int32_t processedCount = 0;
     bool interrupted = false;
+    // The id of the run's journal; empty when the run kept none (or changed nothing).
+    std::string run;
 
     const std::vector<DocumentResult>& documents() const { return mDocuments; }
     // The records a document listed, read back from the spool.

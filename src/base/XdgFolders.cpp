@@ -29,4 +29,8 @@ std::filesystem::path xdgConfigHome() {
     return xdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path xdgStateHome() {
+    return xdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
 }  // namespace tarnwick

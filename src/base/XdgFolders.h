@@ -10,5 +10,7 @@ namespace tarnwick {
 std::filesystem::path xdgDataHome();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path xdgConfigHome();
+// $XDG_STATE_HOME, else ~/.local/state.
+std::filesystem::path xdgStateHome();
 
 }  // namespace tarnwick

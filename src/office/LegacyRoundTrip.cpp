@@ -39,7 +39,8 @@ LegacyRoundTrip::LegacyRoundTrip(OfficeConverter& converter, const fs::path& ori
                                  std::u16string_view openPassword, bool allowLoss)
     : mConverter(converter), mOriginal(original), mFormat(format) {
     // Bounded and safe for whatever the path names, like every document read.
-    const std::string bytes = word::readDocumentFile(original);
+    mOriginalBytes = word::readDocumentFile(original);
+    const std::string& bytes = mOriginalBytes;
     if (auto mismatch = legacyContentMismatch(bytes, format)) throw EngineError(word::kErrOpenFailed, *mismatch);
     if (auto included = includedContent(bytes, format)) throw EngineError(word::kErrOpenFailed, *included);
     if (!allowLoss) mLoss = roundTripLoss(bytes, format);
@@ -65,7 +66,8 @@ LegacyRoundTrip::~LegacyRoundTrip() {
     if (!mFolder.empty()) fs::remove_all(mFolder, ec);
 }
 
-void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* folderSync) {
+void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* folderSync,
+                               const word::BeforeReplace& beforeReplace) {
     // Converted back, even an untouched document would come out as other
     // bytes (and lose what the round trip drops): it is left as it is.
     if (package.Saved()) return;
@@ -99,6 +101,7 @@ void LegacyRoundTrip::saveBack(word::Document& package, DeferredFolderSync* fold
     } catch (const std::exception& e) {
         failSave(e.what());
     }
+    if (beforeReplace) beforeReplace(bytes);
     if (auto ec = replaceFileAtomically(mOriginal, std::string_view(bytes), folderSync))
         failSave("The document could not be saved: " + ec.message());
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "office/LegacyFormat.h"
+#include "word/BeforeReplace.h"
 
 namespace tarnwick {
 class DeferredFolderSync;
@@ -37,6 +38,9 @@ public:
     LegacyRoundTrip(const LegacyRoundTrip&) = delete;
     LegacyRoundTrip& operator=(const LegacyRoundTrip&) = delete;
 
+    // The original's bytes as they were read for the conversion.
+    std::string_view originalBytes() const { return mOriginalBytes; }
+
     // The package the engine opens and processes.
     const std::filesystem::path& packagePath() const { return mPackage; }
 
@@ -49,11 +53,14 @@ public:
     // drop, unless that loss was allowed. Throws word::EngineError
     // (kErrSaveFailed); the original is then unchanged. With folderSync the
     // original's folder is flushed by its owner (see DeferredFolderSync).
-    void saveBack(word::Document& package, DeferredFolderSync* folderSync = nullptr);
+    // beforeReplace is given the converted bytes before they replace the original.
+    void saveBack(word::Document& package, DeferredFolderSync* folderSync = nullptr,
+                  const word::BeforeReplace& beforeReplace = {});
 
 private:
     OfficeConverter& mConverter;
     std::filesystem::path mOriginal;
+    std::string mOriginalBytes;
     LegacyFormat mFormat;
     std::filesystem::path mFolder;
     std::filesystem::path mPackage;

@@ -18,6 +18,7 @@
 #include "run/Places.h"
 #include "run/ReadOnlyFile.h"
 #include "run/RevisionAuthor.h"
+#include "run/RunJournal.h"
 #include "run/WordConnector.h"
 #include "word/Application.h"
 #include "word/Document.h"
@@ -238,10 +239,15 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         if (first) first->ProtectedForForms(protectedForForms);
         log.step(120);
         if (writes()) {
-            if (roundTrip)
-                roundTrip->saveBack(*mDocument, mFolderSync);
-            else
-                mDocument->Save(mFolderSync);
+            // The journal keeps the bytes this run read, never a second read of the file.
+            saveWithJournal(mSettings.journal.get(), toPath(vFilePath),
+                            roundTrip ? roundTrip->originalBytes() : mDocument->fileBytes(), times,
+                            [&](const word::BeforeReplace& record) {
+                                if (roundTrip)
+                                    roundTrip->saveBack(*mDocument, mFolderSync, record);
+                                else
+                                    mDocument->Save(mFolderSync, record);
+                            });
         }
         log.step(130);
         AddChangedFilePath(vFilePath, processedCount, vEntries);

@@ -12,6 +12,8 @@
 
 namespace tarnwick {
 
+class RunJournal;
+
 struct RunSettings {
     // Tried as open and write password when a project names neither. Many
     // documents of one site share a house password; it is a setting, not a
@@ -38,6 +40,9 @@ struct RunSettings {
     // Set: a replacing run that makes only the replacements approved in a
     // preview, in the documents the preview read (listReplacements implied).
     std::shared_ptr<const Approval> approval;
+    // Where a replacing run records each document before it replaces it, so
+    // that the run can be undone; none: no journal (see RunJournal.h).
+    std::shared_ptr<RunJournal> journal;
 };
 
 }  // namespace tarnwick

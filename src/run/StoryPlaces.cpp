@@ -11,6 +11,7 @@
 #include "run/FileSelection.h"
 #include "run/PlaceSupport.h"
 #include "run/ReadOnlyFile.h"
+#include "run/RunJournal.h"
 #include "run/WordConnector.h"
 #include "word/Document.h"
 #include "word/EngineError.h"
@@ -204,6 +205,7 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
                     continue;
                 }
             }
+            const FileTimes subTimes = writes() ? GetFileDateTime(fromPath(subdocuments.Path(i))) : FileTimes{};
             word::Document& sub = subdocuments.Item(i);
             // A preview passes over what a replacing run would leave.
             if (edits() && sub.ReadOnly()) continue;
@@ -212,7 +214,9 @@ void WordConnector::FindAndReplaceSubdocuments(Entry& vEntry) {
             log.step(30);
             SearchAndReplace11(range, vEntry);
             log.step(40);
-            if (writes() && sub.Range().Text() != before) sub.Save(mFolderSync);
+            if (writes() && sub.Range().Text() != before)
+                saveWithJournal(mSettings.journal.get(), subdocuments.Path(i), sub.fileBytes(), subTimes,
+                                [&](const word::BeforeReplace& record) { sub.Save(mFolderSync, record); });
         }
     } catch (const std::exception& e) {
         placeFailed(log, e);

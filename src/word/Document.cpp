@@ -37,7 +37,8 @@ Document::Document(const std::filesystem::path& path, std::u16string_view passwo
         openPackage(readDocumentFile(path), passwordDocument, writePasswordDocument);
     } else if (format && format->opening == DocumentOpening::PlainText) {
         mFormat = DocumentFormat::PlainText;
-        openPlainText(readDocumentFile(path));
+        mFileBytes = readDocumentFile(path);
+        openPlainText(mFileBytes);
     } else {
         const std::string ext = text::lowerAscii(path.extension().string());
         throw EngineError(kErrOpenFailed,
@@ -56,6 +57,7 @@ void Document::openPackage(std::string bytes, std::u16string_view passwordDocume
     if (crypto::isCompoundFile(bytes)) {
         crypto::DecryptedPackage plain = crypto::decryptPackage(bytes, passwordDocument);
         mEncryption = std::move(plain.context);
+        mFileBytes = std::move(bytes);
         bytes = std::move(plain.packageBytes);
     }
     mPackage = Package::fromBytes(std::move(bytes));
@@ -373,7 +375,13 @@ bool Document::Saved() {
     return packageUnchanged();
 }
 
-void Document::Save(DeferredFolderSync* folderSync) {
+std::string_view Document::fileBytes() const {
+    ensureOpen();
+    if (mFormat == DocumentFormat::PlainText || mEncryption) return mFileBytes;
+    return mPackage->sourceBytes();
+}
+
+void Document::Save(DeferredFolderSync* folderSync, const BeforeReplace& beforeReplace) {
     ensureOpen();
     if (mReadOnly)
         throw EngineError(kErrReadOnly, "The document " + displayName(mPath) + " is read-only and cannot be saved.");
@@ -386,6 +394,7 @@ void Document::Save(DeferredFolderSync* folderSync) {
         throw EngineError(kErrSaveFailed, std::string("The document could not be saved: ") + e.what());
     }
     if (mFormat == DocumentFormat::PlainText && fileHolds(mPath, bytes)) return;
+    if (beforeReplace) beforeReplace(bytes);
     if (auto ec = replaceFileAtomically(mPath, bytes, folderSync))
         throw EngineError(kErrSaveFailed, "The document could not be saved: " + ec.message() + ".");
 }
@@ -399,6 +408,7 @@ void Document::close() {
     mPackage.reset();
     mEncryption.reset();
     mPlainText.reset();
+    std::string().swap(mFileBytes);
     mClosed = true;
 }
 

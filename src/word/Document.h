@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "word/BeforeReplace.h"
 #include "word/Range.h"
 #include "word/Section.h"
 #include "word/find/SearchTimeBudget.h"
@@ -59,7 +60,7 @@ public:
     //
     // A document with no change since it was opened is not written at all:
     // its file, inode and times stay as they were.
-    void Save(DeferredFolderSync* folderSync = nullptr);
+    void Save(DeferredFolderSync* folderSync = nullptr, const BeforeReplace& beforeReplace = {});
     // True while nothing has changed since the document was opened: no part
     // of a package marked for writing (pending section settings applied
     // first), or a plain-text document whose text would be written back as
@@ -75,6 +76,9 @@ public:
     const std::filesystem::path& FullName() const { return mPath; }
 
     // --- the engine's view ---------------------------------------------------
+    // The file's bytes as they were read when the document was opened (an
+    // encrypted document's encrypted bytes), kept from that one read.
+    std::string_view fileBytes() const;
     DocumentFormat format() const { return mFormat; }
     // The package (nullptr for a plain-text document).
     Package* package() const { return mPackage.get(); }
@@ -146,6 +150,8 @@ private:
     std::unique_ptr<Package> mPackage;
     std::unique_ptr<crypto::EncryptionContext> mEncryption;
     std::unique_ptr<PlainText> mPlainText;
+    // The file as read, where the package does not hold it (plain text, encrypted).
+    std::string mFileBytes;
     std::string mMainPart;
 
     std::unique_ptr<Story> mMain;

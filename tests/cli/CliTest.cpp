@@ -185,10 +185,10 @@ TEST_F(CliTest, ParallelJobsGiveTheSameReportAndDocumentsAsOneJob) {
     std::filesystem::copy(dir / "docs", dir / "copy", std::filesystem::copy_options::recursive);
 
     for (const char* mode : {"--search-only", "--backup"}) {
-        const CliResult one =
-            cli({"--list", path("list.csv"), "--folder", path("docs"), "--subfolders", "--json", "--jobs", "1", mode});
-        const CliResult three =
-            cli({"--list", path("list.csv"), "--folder", path("copy"), "--subfolders", "--json", "--jobs", "3", mode});
+        const CliResult one = cli({"--list", path("list.csv"), "--folder", path("docs"), "--subfolders", "--json",
+                                   "--no-journal", "--jobs", "1", mode});
+        const CliResult three = cli({"--list", path("list.csv"), "--folder", path("copy"), "--subfolders", "--json",
+                                     "--no-journal", "--jobs", "3", mode});
         EXPECT_EQ(one.exitCode, 1);
         EXPECT_EQ(three.exitCode, 1);
         EXPECT_EQ(replaceAll(three.out, path("copy"), path("docs")), one.out) << mode;
@@ -213,7 +213,8 @@ TEST_F(CliTest, APathListedTwiceIsProcessedOnceWithAnyNumberOfJobs) {
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(jobs);
         doc("a.docx", {{"apple"}});
-        const CliResult r = cli({"--list", path("grow.csv"), "--files", path("paths.txt"), "--json", "--jobs", jobs});
+        const CliResult r =
+            cli({"--list", path("grow.csv"), "--files", path("paths.txt"), "--json", "--no-journal", "--jobs", jobs});
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_EQ(visibleText(readPart(dir / "docs/a.docx", "word/document.xml")), "apple pie");
         EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;

@@ -89,9 +89,10 @@ TEST_P(ShardSourceTest, FourSlicesTakeEveryDocumentOnceAndMergeIntoTheOneRunRepo
             // Two slices walk on one job, two on several, so both ways of
             // choosing documents honour the slice.
             std::vector<std::string> args = expand(GetParam().slices);
-            for (const std::string& a : {std::string("--list"), path("list.csv"), std::string("--json"),
-                                         std::string(mode), std::string("--shard"), std::to_string(k) + "/4",
-                                         std::string("--jobs"), std::string(k % 2 ? "1" : "2")})
+            for (const std::string& a :
+                 {std::string("--list"), path("list.csv"), std::string("--json"), std::string("--no-journal"),
+                  std::string(mode), std::string("--shard"), std::to_string(k) + "/4", std::string("--jobs"),
+                  std::string(k % 2 ? "1" : "2")})
                 args.push_back(a);
             const CliResult slice = cli(args);
             ASSERT_LE(slice.exitCode, 1) << slice.err;
@@ -103,7 +104,8 @@ TEST_P(ShardSourceTest, FourSlicesTakeEveryDocumentOnceAndMergeIntoTheOneRunRepo
             dir.write("slice" + std::to_string(k) + ".json", slice.out);
         }
         std::vector<std::string> oneRunArgs = expand(GetParam().oneRun);
-        for (const std::string& a : {std::string("--list"), path("list.csv"), std::string("--json"), std::string(mode)})
+        for (const std::string& a : {std::string("--list"), path("list.csv"), std::string("--json"),
+                                     std::string("--no-journal"), std::string(mode)})
             oneRunArgs.push_back(a);
         const CliResult whole = cli(oneRunArgs);
         const std::string expected = replaceAll(whole.out, path("whole"), path("docs"));

@@ -126,6 +126,15 @@ const std::vector<Required>& requiredTexts() {
             r.push_back({"frmHelp", n, {}});
         for (const char* n : {"msgManualMissing", "msgHomePageNotWeb", "msgNoBrowser"})
             r.push_back({"frmHelp", n, {u"%s"}});
+        for (const char* n :
+             {"frmUndoRun.caption", "lblNoRun.caption", "colDocument.caption", "colStatus.caption", "cmdUndo.caption",
+              "cmdClose.caption", "stWaiting", "stRestored", "stAlready", "stChanged", "msgUndoing"})
+            r.push_back({"frmUndoRun", n, {}});
+        r.push_back({"frmUndoRun", "lblRun.caption", {u"%s", u"%d", u"%d1"}});
+        r.push_back({"frmUndoRun", "msgDone", {u"%d1", u"%d2"}});
+        r.push_back({"frmUndoRun", "msgFailed", {u"%s"}});
+        r.push_back({"global msg", "1070", {u"%s"}});
+        r.push_back({"frmMain", "mnuUndoLastRun.caption", {}});
         for (int i = 0; i < 6; ++i) r.push_back({"frmMain", ("vsflex.TextMatrix(0," + std::to_string(i) + ")"), {}});
         for (int i = 0; i < 2; ++i) r.push_back({"frmMain", ("SSTab1.TabCaption(" + std::to_string(i) + ")"), {}});
         for (int i = 0; i < 4; ++i)

@@ -17,6 +17,8 @@
 #include "office/OfficePool.h"
 #include "run/ParallelRun.h"
 #include "run/RunFlags.h"
+#include "run/RunJournal.h"
+#include "run/RunUndo.h"
 #include "run/WordConnector.h"
 #include "support/DocxContent.h"
 #include "support/OfficeProcesses.h"
@@ -173,6 +175,29 @@ TEST_P(LegacyFormatRunTest, ADocumentWithoutAnOccurrenceIsNotWritten) {
     EXPECT_FALSE(reports[0].failed) << text::toUtf8(reports[0].reason);
     EXPECT_EQ(reports[0].bodyCount, 0);
     EXPECT_TRUE(FileState::of(file) == before) << "the untouched document was written";
+}
+
+// The journal keeps the file as it was read, before LibreOffice saw it: the
+// undo gives the original back byte for byte.
+TEST_P(LegacyFormatRunTest, AJournalledRunIsUndoneToTheOriginalBytes) {
+    if (!sOffice) GTEST_SKIP() << kNoOffice;
+    std::filesystem::path file;
+    legacyDoc(file, GetParam().name, GetParam().filter);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string original = readFile(file);
+    settings.journal = RunJournal::begin({true, (dir / "docs").string()}, {}, dir / "state");
+    const auto reports = run();
+    settings.journal->finish();
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_FALSE(reports[0].failed) << text::toUtf8(reports[0].reason);
+    ASSERT_NE(readFile(file), original);
+
+    const auto journalled = findJournalRun(settings.journal->id(), dir / "state");
+    ASSERT_TRUE(journalled.has_value());
+    const UndoResult undone = undoRun(*journalled);
+    ASSERT_EQ(undone.documents.size(), 1u);
+    EXPECT_EQ(undone.documents[0].status, UndoStatus::Restored) << text::toUtf8(undone.documents[0].reason);
+    EXPECT_EQ(readFile(file), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LegacyFormatRunTest,

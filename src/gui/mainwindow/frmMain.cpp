@@ -103,6 +103,7 @@ void frmMain::buildMenus() {
     mRecentMenu->setObjectName(QStringLiteral("mnuRecent"));
     mRecentMenu->menuAction()->setObjectName(QStringLiteral("mnuRecent"));
     separator(file, "mnuSep2");
+    auto* undoLastRun = namedAction(file, "mnuUndoLastRun", tr("&Undo Last Run..."));
     auto* exit = namedAction(file, "mnuExit", tr("&Exit"));
     exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     // Ctrl+W closes the window as its close button does (with the close
@@ -130,6 +131,7 @@ void frmMain::buildMenus() {
     connect(open, &QAction::triggered, this, [this] { OpenProject(); });
     connect(save, &QAction::triggered, this, [this] { Save(false); });
     connect(saveAs, &QAction::triggered, this, [this] { Save(true); });
+    connect(undoLastRun, &QAction::triggered, this, &frmMain::mnuUndoLastRun_Click);
     connect(exit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     connect(startProcessing, &QAction::triggered, this, &frmMain::mnuStartProcessing_Click);

@@ -103,6 +103,8 @@ public:
     void mnuExportList_Click();
     void mnuChangeLanguage_Click();
     void mnuExit_Click();
+    // File > Undo Last Run: the last journalled run's documents, and its undo.
+    void mnuUndoLastRun_Click();
 
     // --- run control ---------------------------------------------------------
     void cmdStartReplacing_Click();
@@ -163,7 +165,7 @@ private:
     frmProcessingDocuments& processingWindowLoaded();
     bool startRun();
     // A replacing run over what the shown preview read, making only what approval allows.
-    void startApprovedRun(std::shared_ptr<const Approval> approval);
+    bool startApprovedRun(std::shared_ptr<const Approval> approval);
     // The confirmation before a run; false unless the user answered Yes.
     bool confirmRun();
     void mWordConnector_FileStatusChanged(const ReportEvent& event);
@@ -196,7 +198,8 @@ private:
 
     struct Run;
     std::shared_ptr<Run> mRun;
-    void launchRun(std::shared_ptr<Run> run);
+    // False when the run could not start (its journal could not be made).
+    bool launchRun(std::shared_ptr<Run> run);
     // The preview's pages of the processing window (frmMainPreview.cpp).
     void addPreviewPage(frmProcessingDocuments& window);
     void previewEnded(std::shared_ptr<Run> run);
@@ -214,6 +217,7 @@ private:
     std::shared_ptr<Run> mPreviewed;
     // The run about to start is a preview.
     bool mPreviewNext = false;
+    QPointer<QWidget> mUndoRun;
     QPointer<frmHelp> mHelp;
     unsigned mRunJobs = 0;
     // A close or Exit asked for during a run, carried out when it has ended.

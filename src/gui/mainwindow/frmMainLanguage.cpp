@@ -59,12 +59,11 @@ constexpr const char* kHintOnly[] = {
 
 constexpr const char* kOptionArrays[] = {"optLoad(0)", "optLoad(1)", "optFileProcess(0)", "optFileProcess(1)"};
 
-constexpr const char* kMenuItems[] = {"mnuFile",       "mnuNew",        "mnuOpen",
-                                      "menuSave",      "menuSaveAs",    "mnuRecent",
-                                      "mnuExit",       "menuOption",    "mnuStartProcessing",
-                                      "mnuImportList", "mnuExportList", "mnuChangeLanguage",
-                                      "mnuHelp",       "mnuHelp1",      "mnuHomePage",
-                                      "mnuEdit",       "mnuUndo",       "mnuRedo"};
+constexpr const char* kMenuItems[] = {
+    "mnuFile",       "mnuNew",         "mnuOpen",           "menuSave",   "menuSaveAs",
+    "mnuRecent",     "mnuUndoLastRun", "mnuExit",           "menuOption", "mnuStartProcessing",
+    "mnuImportList", "mnuExportList",  "mnuChangeLanguage", "mnuHelp",    "mnuHelp1",
+    "mnuHomePage",   "mnuEdit",        "mnuUndo",           "mnuRedo"};
 
 void setCaption(QWidget* control, const QString& text) {
     if (auto* button = qobject_cast<QAbstractButton*>(control))

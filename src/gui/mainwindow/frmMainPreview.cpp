@@ -81,7 +81,10 @@ void frmMain::cmdReplaceTicked_Click() {
         window.raise();
         window.showChangeTotal(false);
         log.step(40);
-        startApprovedRun(std::move(approval));
+        if (!startApprovedRun(std::move(approval))) {
+            if (mProcessing) mProcessing->close();
+            setStartButtonsEnabled(true);
+        }
     });
 }
 

@@ -12,9 +12,11 @@
 #include <atomic>
 #include <thread>
 
+#include "base/Utf.h"
 #include "gui/GuiText.h"
 #include "gui/RunGlobals.h"
 #include "gui/Trap.h"
+#include "gui/journal/JournalSetting.h"
 #include "gui/mainwindow/OptionTab.h"
 #include "gui/mainwindow/UiThreadMessages.h"
 #include "gui/mainwindow/frmMain.h"
@@ -196,20 +198,19 @@ bool frmMain::startRun() {
     }
     if (!rowsCanFind(mDialogs, this, *run->rows)) return false;
     run->mode = mPreviewNext ? RunMode::Preview : gSearchOnly ? RunMode::SearchOnly : RunMode::Replace;
-    launchRun(std::move(run));
-    return true;
+    return launchRun(std::move(run));
 }
 
-void frmMain::startApprovedRun(std::shared_ptr<const Approval> approval) {
+bool frmMain::startApprovedRun(std::shared_ptr<const Approval> approval) {
     auto run = std::make_shared<Run>();
     run->project.CurrentProject() = mPreviewed->project.CurrentProject();
     run->rows = copyRows(*mPreviewed->rows);
     run->approval = std::move(approval);
     mPreviewed.reset();
-    launchRun(std::move(run));
+    return launchRun(std::move(run));
 }
 
-void frmMain::launchRun(std::shared_ptr<Run> run) {
+bool frmMain::launchRun(std::shared_ptr<Run> run) {
     if (mProcessing) {
         std::vector<std::u16string> findTexts;
         for (const auto& entry : *run->rows) findTexts.push_back(entry->FindWhat);
@@ -231,6 +232,14 @@ void frmMain::launchRun(std::shared_ptr<Run> run) {
     // it in the environment (empty: none), never in a file in the clear.
     if (qEnvironmentVariableIsSet("TARNWICK_FALLBACK_PASSWORD"))
         options.settings.fallbackPassword = qEnvironmentVariable("TARNWICK_FALLBACK_PASSWORD").toStdU16String();
+    if (options.settings.mode == RunMode::Replace) {
+        try {
+            options.settings.journal = journalForRun(mSettings, run->project.CurrentProject());
+        } catch (const std::exception& e) {
+            mMessages.message(1070, Buttons::Ok, {text::fromUtf8(e.what())});
+            return false;
+        }
+    }
     const bool scanFolder = run->project.CurrentProject().IsScanFolder;
     Run* state = run.get();
     mRun = std::move(run);
@@ -252,6 +261,7 @@ void frmMain::launchRun(std::shared_ptr<Run> run) {
         } catch (const std::exception& e) {
             RoutineLog("cmdStartReplacing_Click", Origin::Form, kWindow).fail(e);
         }
+        if (options.settings.journal) options.settings.journal->finish();
         // A run stopped before its walk found a document was stopped, not empty.
         const bool noFiles = !result.planned || (scanFolder && result.totalFiles == 0 && !gCancelRun);
         const frmProcessingDocuments::RunEnd end{result.totalFiles, result.processedCount, gCancelRun, noFiles};
@@ -259,6 +269,7 @@ void frmMain::launchRun(std::shared_ptr<Run> run) {
         QMetaObject::invokeMethod(
             this, [this, end] { endRun(end); }, Qt::QueuedConnection);
     });
+    return true;
 }
 
 void frmMain::mWordConnector_FileStatusChanged(const ReportEvent& event) {

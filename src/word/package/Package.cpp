@@ -294,6 +294,10 @@ std::string Package::mainPartName() {
     throw EngineError(kErrOpenFailed, "The document is damaged: the package names no main document part.");
 }
 
+const std::string& Package::sourceBytes() const {
+    return mZip->bytes();
+}
+
 std::string Package::write() {
     ZipWriter w;
     // Most entries are copied as they are; the changed ones come out a little larger at the fast level.

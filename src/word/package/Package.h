@@ -109,6 +109,9 @@ public:
     // Transitional or Strict). Throws EngineError when absent.
     std::string mainPartName();
 
+    // The bytes the package was read from.
+    const std::string& sourceBytes() const;
+
     // The bytes of a complete new zip: unchanged entries copied raw, changed
     // parts deflated anew, entry order kept, new parts at the end.
     std::string write();
