@@ -39,6 +39,8 @@ public:
 
     // Copies the eighteen fields (all but Key and counts) from other.
     void copyFieldsFrom(const Entry& other);
+    // The same, taking over the texts instead of copying them.
+    void takeFieldsFrom(Entry&& other);
 
 private:
     std::unique_ptr<clsCounts> mCounts = std::make_unique<clsCounts>();
