@@ -192,7 +192,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     batch.jobs = tarnwick::documentsAtATime(o.jobs, project.DocumentsAtATime, std::thread::hardware_concurrency());
     std::vector<std::u16string> findTexts;
     for (const auto& entry : rows) findTexts.push_back(entry->FindWhat);
-    RunReport report(findTexts);
+    RunReport report(std::move(findTexts));
     // Only the process's own standard error can be the terminal the line is
     // rewritten on.
     Progress progress(mErr, !o.noProgress && &mErr == &std::cerr && isatty(STDERR_FILENO) == 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SharedText.h"
 #include "model/clsCounts.h"
 
 namespace tarnwick {
@@ -28,8 +29,9 @@ public:
     bool BookmarksName = false;
     bool DropdownChoices = false;
     std::u16string SearchType;
-    std::u16string FindWhat;
-    std::u16string ReplaceWith;
+    // Shared by the row's copies (a run's workers, the window's run): see SharedText.
+    SharedText FindWhat;
+    SharedText ReplaceWith;
 
     clsCounts& counts() { return *mCounts; }
     const clsCounts& counts() const { return *mCounts; }

@@ -34,15 +34,20 @@ constexpr std::array<BoolField, 15> kBoolFields = {{
     {"ReplaceFirstOnly", &Entry::ReplaceFirstOnly},
 }};
 
+// The find and replacement texts are shared (SharedText), the search type is not.
 struct TextField {
     const char* name;
-    std::u16string Entry::*member;
+    std::u16string_view (*get)(const Entry&);
+    void (*set)(Entry&, std::u16string);
 };
 
 constexpr std::array<TextField, 3> kTextFields = {{
-    {"FindWhat", &Entry::FindWhat},
-    {"ReplaceWith", &Entry::ReplaceWith},
-    {"SearchType", &Entry::SearchType},
+    {"FindWhat", [](const Entry& e) -> std::u16string_view { return e.FindWhat; },
+     [](Entry& e, std::u16string t) { e.FindWhat = std::move(t); }},
+    {"ReplaceWith", [](const Entry& e) -> std::u16string_view { return e.ReplaceWith; },
+     [](Entry& e, std::u16string t) { e.ReplaceWith = std::move(t); }},
+    {"SearchType", [](const Entry& e) -> std::u16string_view { return e.SearchType; },
+     [](Entry& e, std::u16string t) { e.SearchType = std::move(t); }},
 }};
 
 constexpr long kErrInvalidPropertyValue = 380;
@@ -55,7 +60,7 @@ std::vector<uint8_t> Entry::GetItemClip() const {
     try {
         log.step(10);
         PropertyBag bag;
-        for (const auto& f : kTextFields) bag.writeText(f.name, this->*f.member);
+        for (const auto& f : kTextFields) bag.writeText(f.name, f.get(*this));
         log.step(20);
         for (const auto& f : kBoolFields) bag.writeBoolean(f.name, this->*f.member);
         bag.writeText("Key", Key);
@@ -124,7 +129,7 @@ Entry* Entries::AddItemFromByteArray(std::span<const uint8_t> vItem, const std::
         }
         log.step(50);
         for (size_t i = 0; i < kTextFields.size(); ++i)
-            if (texts[i]) fields.*kTextFields[i].member = text::fromUtf8(texts[i]->utf8());
+            if (texts[i]) kTextFields[i].set(fields, text::fromUtf8(texts[i]->utf8()));
         fields.Key = vKey;
         return AddByObject(std::move(fields));
     } catch (const std::exception& e) {
