@@ -58,18 +58,18 @@ def many_rows_csv(path, rows=300_000):
 
 def bag(values):
     """A named-value bag: (name, value) with str as text, bool, int or bytes."""
-    out = b"TWPB\x01\x00" + struct.pack("<I", len(values))
+    out = [b"TWPB\x01\x00", struct.pack("<I", len(values))]
     for name, value in values:
         n = name.encode()
         if isinstance(value, bool):
-            out += b"\x02" + struct.pack("<I", len(n)) + n + (b"\x01" if value else b"\x00")
+            out += [b"\x02", struct.pack("<I", len(n)), n, b"\x01" if value else b"\x00"]
         elif isinstance(value, int):
-            out += b"\x03" + struct.pack("<I", len(n)) + n + struct.pack("<i", value)
+            out += [b"\x03", struct.pack("<I", len(n)), n, struct.pack("<i", value)]
         else:
             data = value.encode() if isinstance(value, str) else value
-            out += (b"\x01" if isinstance(value, str) else b"\x04") + struct.pack("<I", len(n)) + n
-            out += struct.pack("<I", len(data)) + data
-    return out
+            out += [b"\x01" if isinstance(value, str) else b"\x04", struct.pack("<I", len(n)), n,
+                    struct.pack("<I", len(data)), data]
+    return b"".join(out)
 
 def project(path, rows):
     """A project of (find, replace) rows, searched in the body, normal search."""

@@ -18,7 +18,7 @@ std::unique_ptr<Matcher> Matcher::compile(std::u16string_view findText, const Fi
 
 std::unique_ptr<Matcher> Matcher::compileShared(const SharedText& findText, const FindOptions& options) {
     if (options.wildcards || options.soundsLike || options.allWordForms) return compile(findText.str(), options);
-    return std::make_unique<find::NormalMatcher>(findText, options.matchCase, options.wholeWord);
+    return find::NormalMatcher::sharing(findText, options.matchCase, options.wholeWord);
 }
 
 }  // namespace tarnwick::word

@@ -97,8 +97,9 @@ std::shared_ptr<const NormalPattern> sharedPattern(const SharedText& findText, b
 NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord)
     : NormalMatcher(std::make_shared<const NormalPattern>(compilePattern(findText, matchCase)), matchCase, wholeWord) {}
 
-NormalMatcher::NormalMatcher(const SharedText& findText, bool matchCase, bool wholeWord)
-    : NormalMatcher(sharedPattern(findText, matchCase), matchCase, wholeWord) {}
+std::unique_ptr<NormalMatcher> NormalMatcher::sharing(const SharedText& findText, bool matchCase, bool wholeWord) {
+    return std::unique_ptr<NormalMatcher>(new NormalMatcher(sharedPattern(findText, matchCase), matchCase, wholeWord));
+}
 
 NormalMatcher::NormalMatcher(std::shared_ptr<const NormalPattern> pattern, bool matchCase, bool wholeWord)
     : mShared(std::move(pattern)),

@@ -17,7 +17,7 @@ public:
     NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord);
     // The same for a text held by SharedText: the workers of a run that
     // search for it share one compiled pattern, made by the first of them.
-    NormalMatcher(const SharedText& findText, bool matchCase, bool wholeWord);
+    static std::unique_ptr<NormalMatcher> sharing(const SharedText& findText, bool matchCase, bool wholeWord);
 
     std::optional<Match> find(std::u16string_view text, size_t from, size_t end) const override;
     std::u16string replacement(std::u16string_view text, const Match& match,
