@@ -227,7 +227,7 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
     }
     std::vector<std::u16string> findTexts;
     for (const auto& entry : rows) findTexts.push_back(entry->FindWhat);
-    RunReport report(findTexts);
+    RunReport report(std::move(findTexts));
     report.listsRecords = batch.settings.listReplacements || batch.settings.approval;
     report.approving = batch.settings.approval != nullptr;
     report.listDigest = list;

@@ -81,6 +81,16 @@ std::string toUtf8(std::u16string_view s) {
     return out;
 }
 
+size_t utf16Length(std::string_view utf8) {
+    // Every sequence has one lead byte; one of four bytes stands for a surrogate pair.
+    size_t units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<uint8_t>(c);
+        units += static_cast<size_t>(!U8_IS_TRAIL(b)) + static_cast<size_t>(b >= 0xF0);
+    }
+    return units;
+}
+
 bool isValidUtf8(std::string_view bytes) {
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int64_t>(bytes.size());

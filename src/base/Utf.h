@@ -13,6 +13,9 @@ std::u16string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+// The UTF-16 length of well-formed UTF-8, counted without decoding it (to
+// bound a text before it is made).
+size_t utf16Length(std::string_view utf8);
 // Appends the UTF-8 form of one code point (up to U+10FFFF, not a surrogate).
 void appendUtf8(std::string& out, char32_t c);
 // The length of the well-formed UTF-8 sequence at the start of bytes, with

@@ -126,8 +126,8 @@ bool checkValue(const workbook::Sheet& sheet, std::unique_ptr<Entry>& vEntry, ui
 
         log.step(20);
         Entry& e = *vEntry;
-        e.FindWhat = sheet.cellText(row, 1);
-        e.ReplaceWith = sheet.cellText(row, 2);
+        e.FindWhat = sheet.sharedCellText(row, 1);
+        e.ReplaceWith = sheet.sharedCellText(row, 2);
         const std::u16string type = sheet.cellText(row, 3);
         e.SearchType = kNormalSearch;
         for (const auto name : kSearchTypeNames)

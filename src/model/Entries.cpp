@@ -15,25 +15,39 @@ constexpr const char* kKeyInUseText = "This key is already associated with an el
 
 }  // namespace
 
+namespace {
+
+// The eighteen fields, copied from an lvalue and moved from an rvalue.
+template <class From>
+void assignFields(Entry& to, From&& from) {
+    to.MatchCase = from.MatchCase;
+    to.FindWholeWordOnly = from.FindWholeWordOnly;
+    to.InsideFildCode = from.InsideFildCode;
+    to.ReplaceFirstOnly = from.ReplaceFirstOnly;
+    to.Body = from.Body;
+    to.Header = from.Header;
+    to.Footer = from.Footer;
+    to.InsideHyperlinkAddresses = from.InsideHyperlinkAddresses;
+    to.InsideSubDocuments = from.InsideSubDocuments;
+    to.ShapeTextBoxes = from.ShapeTextBoxes;
+    to.InlineShapestextBoxes = from.InlineShapestextBoxes;
+    to.BuiltinProperties = from.BuiltinProperties;
+    to.CustomProperties = from.CustomProperties;
+    to.BookmarksName = from.BookmarksName;
+    to.DropdownChoices = from.DropdownChoices;
+    to.SearchType = std::forward<From>(from).SearchType;
+    to.FindWhat = std::forward<From>(from).FindWhat;
+    to.ReplaceWith = std::forward<From>(from).ReplaceWith;
+}
+
+}  // namespace
+
 void Entry::copyFieldsFrom(const Entry& o) {
-    MatchCase = o.MatchCase;
-    FindWholeWordOnly = o.FindWholeWordOnly;
-    InsideFildCode = o.InsideFildCode;
-    ReplaceFirstOnly = o.ReplaceFirstOnly;
-    Body = o.Body;
-    Header = o.Header;
-    Footer = o.Footer;
-    InsideHyperlinkAddresses = o.InsideHyperlinkAddresses;
-    InsideSubDocuments = o.InsideSubDocuments;
-    ShapeTextBoxes = o.ShapeTextBoxes;
-    InlineShapestextBoxes = o.InlineShapestextBoxes;
-    BuiltinProperties = o.BuiltinProperties;
-    CustomProperties = o.CustomProperties;
-    BookmarksName = o.BookmarksName;
-    DropdownChoices = o.DropdownChoices;
-    SearchType = o.SearchType;
-    FindWhat = o.FindWhat;
-    ReplaceWith = o.ReplaceWith;
+    assignFields(*this, o);
+}
+
+void Entry::takeFieldsFrom(Entry&& o) {
+    assignFields(*this, std::move(o));
 }
 
 std::u16string Entries::foldKey(const std::u16string& key) {
@@ -86,6 +100,13 @@ Entry* Entries::Add(const std::u16string& FindWhat, const std::u16string& Replac
 }
 
 Entry* Entries::AddByObject(const Entry& vEntry) {
+    Entry copy;
+    copy.copyFieldsFrom(vEntry);
+    copy.Key = vEntry.Key;
+    return AddByObject(std::move(copy));
+}
+
+Entry* Entries::AddByObject(Entry&& vEntry) {
     auto log = entriesLog("AddByObject");
     log.step(10);
     if (!vEntry.Key.empty() && !fileUnderKey(vEntry.Key)) {
@@ -93,12 +114,13 @@ Entry* Entries::AddByObject(const Entry& vEntry) {
         return nullptr;
     }
     log.step(20);
+    // The counters stay behind: a new row starts with its own, at zero.
     auto e = std::make_unique<Entry>();
-    e->copyFieldsFrom(vEntry);
+    e->takeFieldsFrom(std::move(vEntry));
     Entry* raw = e.get();
     if (!vEntry.Key.empty()) {
-        e->Key = vEntry.Key;
-        mByKey.emplace(foldKey(vEntry.Key), raw);
+        e->Key = std::move(vEntry.Key);
+        mByKey.emplace(foldKey(e->Key), raw);
     }
     mItems.push_back(std::move(e));
     return raw;

@@ -2,6 +2,7 @@
 // The ordered list of rows, keyed case-insensitively, positions 1-based.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -22,7 +23,20 @@ public:
                bool InlineShapestextBoxes, bool BuiltinProperties, bool CustomProperties, bool BookmarksName,
                bool DropdownChoices, const std::u16string& sKey);
     Entry* AddByObject(const Entry& vEntry);
-    Entry* AddItemFromByteArray(const std::vector<uint8_t>& vItem, const std::u16string& vKey);
+    // The same, taking the fields over instead of copying them.
+    Entry* AddByObject(Entry&& vEntry);
+    Entry* AddItemFromByteArray(const std::vector<uint8_t>& vItem, const std::u16string& vKey) {
+        return AddItemFromByteArray(std::span<const uint8_t>(vItem), vKey);
+    }
+    // With an allowance, a record whose texts (counted in UTF-16 units before
+    // any is decoded) do not fit in what is left adds nothing and sets
+    // exceeded; the rest is taken off what is left.
+    struct TextAllowance {
+        size_t left = 0;
+        bool exceeded = false;
+    };
+    Entry* AddItemFromByteArray(std::span<const uint8_t> vItem, const std::u16string& vKey,
+                                TextAllowance* allowance = nullptr);
 
     // nullptr when there is no such position or key. Never fails.
     Entry* Item(const IndexOrKey& vntIndexKey) const;

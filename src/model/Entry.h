@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SharedText.h"
 #include "model/clsCounts.h"
 
 namespace tarnwick {
@@ -28,8 +29,9 @@ public:
     bool BookmarksName = false;
     bool DropdownChoices = false;
     std::u16string SearchType;
-    std::u16string FindWhat;
-    std::u16string ReplaceWith;
+    // Shared by the row's copies (a run's workers, the window's run): see SharedText.
+    SharedText FindWhat;
+    SharedText ReplaceWith;
 
     clsCounts& counts() { return *mCounts; }
     const clsCounts& counts() const { return *mCounts; }
@@ -39,6 +41,8 @@ public:
 
     // Copies the eighteen fields (all but Key and counts) from other.
     void copyFieldsFrom(const Entry& other);
+    // The same, taking over the texts instead of copying them.
+    void takeFieldsFrom(Entry&& other);
 
 private:
     std::unique_ptr<clsCounts> mCounts = std::make_unique<clsCounts>();

@@ -177,9 +177,9 @@ ByteBlock PropertyBag::Contents() const {
     return out;
 }
 
-BagReadResult PropertyBag::fromContents(std::span<const uint8_t> bytes) {
+BagFieldsResult PropertyBag::fieldsOf(std::span<const uint8_t> bytes) {
     Reader r(bytes);
-    auto fail = [](BagErrorCode code, size_t offset) { return BagReadResult{std::nullopt, BagError{code, offset}}; };
+    auto fail = [](BagErrorCode code, size_t offset) { return BagFieldsResult{{}, BagError{code, offset}}; };
 
     if (bytes.size() < kHeaderSize) {
         // A short input that does not even start like a bag is not a bag.
@@ -202,9 +202,17 @@ BagReadResult PropertyBag::fromContents(std::span<const uint8_t> bytes) {
     // cannot hold is refused before anything is reserved.
     if (count > r.remaining() / kSmallestRecord) return fail(BagErrorCode::BadLength, 6);
 
-    PropertyBag bag;
-    bag.mProperties.reserve(count);
+    BagFieldsResult out;
+    out.fields.reserve(count);
+    // A row's record has a score of names: looking back over them is quicker
+    // than hashing them. A project's own bag has one name per row.
+    constexpr uint32_t kFewNames = 32;
     std::unordered_set<std::string_view> seen;
+    if (count > kFewNames) seen.reserve(count);
+    const auto isNew = [&](std::string_view name) {
+        if (count > kFewNames) return seen.insert(name).second;
+        return std::none_of(out.fields.begin(), out.fields.end(), [&](const BagField& f) { return f.name == name; });
+    };
     for (uint32_t i = 0; i < count; ++i) {
         const size_t at = r.offset();
         uint8_t tag = 0;
@@ -215,47 +223,67 @@ BagReadResult PropertyBag::fromContents(std::span<const uint8_t> bytes) {
         uint32_t nameLength = 0;
         if (!r.u32(nameLength)) return fail(BagErrorCode::Truncated, nameAt);
         if (nameLength > r.remaining()) return fail(BagErrorCode::BadLength, nameAt);
-        const auto name = asChars(r.take(nameLength));
-        if (!text::isValidUtf8(name)) return fail(BagErrorCode::BadUtf8, nameAt + 4);
-        if (!seen.insert(name).second) return fail(BagErrorCode::DuplicateName, nameAt);
+        BagField field;
+        field.name = asChars(r.take(nameLength));
+        field.type = static_cast<Type>(tag);
+        if (!text::isValidUtf8(field.name)) return fail(BagErrorCode::BadUtf8, nameAt + 4);
+        if (!isNew(field.name)) return fail(BagErrorCode::DuplicateName, nameAt);
 
         const size_t valueAt = r.offset();
-        Value value;
-        switch (static_cast<Type>(tag)) {
-            case Type::Text: {
+        switch (field.type) {
+            case Type::Text:
+            case Type::Bytes: {
                 uint32_t n = 0;
                 if (!r.u32(n)) return fail(BagErrorCode::Truncated, valueAt);
                 if (n > r.remaining()) return fail(BagErrorCode::BadLength, valueAt);
-                const auto s = asChars(r.take(n));
-                if (!text::isValidUtf8(s)) return fail(BagErrorCode::BadUtf8, valueAt + 4);
-                value = text::fromUtf8(s);
+                field.data = r.take(n);
+                if (field.type == Type::Text && !text::isValidUtf8(field.utf8()))
+                    return fail(BagErrorCode::BadUtf8, valueAt + 4);
                 break;
             }
             case Type::Boolean: {
                 uint8_t b = 0;
                 if (!r.u8(b)) return fail(BagErrorCode::Truncated, valueAt);
                 if (b > 1) return fail(BagErrorCode::BadBoolean, valueAt);
-                value = b == 1;
+                field.boolean = b == 1;
                 break;
             }
             case Type::Int32: {
                 uint32_t v = 0;
                 if (!r.u32(v)) return fail(BagErrorCode::Truncated, valueAt);
-                value = static_cast<int32_t>(v);
-                break;
-            }
-            case Type::Bytes: {
-                uint32_t n = 0;
-                if (!r.u32(n)) return fail(BagErrorCode::Truncated, valueAt);
-                if (n > r.remaining()) return fail(BagErrorCode::BadLength, valueAt);
-                const auto s = r.take(n);
-                value = ByteBlock(s.begin(), s.end());
+                field.int32 = static_cast<int32_t>(v);
                 break;
             }
         }
-        bag.append(std::string(name), std::move(value));
+        out.fields.push_back(field);
     }
     if (r.remaining() != 0) return fail(BagErrorCode::TrailingBytes, r.offset());
+    return out;
+}
+
+BagReadResult PropertyBag::fromContents(std::span<const uint8_t> bytes) {
+    auto read = fieldsOf(bytes);
+    if (!read.ok()) return BagReadResult{std::nullopt, read.error};
+    PropertyBag bag;
+    bag.mProperties.reserve(read.fields.size());
+    for (const auto& f : read.fields) {
+        Value value;
+        switch (f.type) {
+            case Type::Text:
+                value = text::fromUtf8(f.utf8());
+                break;
+            case Type::Boolean:
+                value = f.boolean;
+                break;
+            case Type::Int32:
+                value = f.int32;
+                break;
+            case Type::Bytes:
+                value = ByteBlock(f.data.begin(), f.data.end());
+                break;
+        }
+        bag.append(std::string(f.name), std::move(value));
+    }
     return BagReadResult{std::move(bag), BagError{}};
 }
 

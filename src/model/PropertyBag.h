@@ -54,6 +54,7 @@ struct BagError {
 };
 
 struct BagReadResult;
+struct BagFieldsResult;
 
 class PropertyBag {
 public:
@@ -91,6 +92,8 @@ public:
     ByteBlock Contents() const;
     // Reads a serialised bag; damaged input gives an error, never an exception.
     static BagReadResult fromContents(std::span<const uint8_t> bytes);
+    // The same, read in place (see BagField).
+    static BagFieldsResult fieldsOf(std::span<const uint8_t> bytes);
 
 private:
     // Appends a value under a name not yet in the bag.
@@ -104,6 +107,24 @@ private:
 
 struct BagReadResult {
     std::optional<PropertyBag> bag;  // set when error is None
+    BagError error;
+    bool ok() const { return !error; }
+};
+
+// A value of a bag read in place: name and data point into the input, which
+// must outlive it. A project of long texts or many rows is read this way, so
+// that nothing is copied but what is kept, and only once.
+struct BagField {
+    std::string_view name;  // UTF-8
+    PropertyBag::Type type = PropertyBag::Type::Boolean;
+    std::span<const uint8_t> data;  // Text (well-formed UTF-8) and Bytes
+    bool boolean = false;           // Boolean
+    int32_t int32 = 0;              // Int32
+    std::string_view utf8() const { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
+};
+
+struct BagFieldsResult {
+    std::vector<BagField> fields;  // in the order of the input; empty on error
     BagError error;
     bool ok() const { return !error; }
 };

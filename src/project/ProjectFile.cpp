@@ -1,6 +1,8 @@
 #include "project/ProjectFile.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -8,6 +10,7 @@
 #include "base/AtomicFile.h"
 #include "base/ErrorLog.h"
 #include "base/Paths.h"
+#include "base/Utf.h"
 #include "lists/workbook/Workbook.h"
 #include "project/PasswordProtection.h"
 
@@ -61,6 +64,21 @@ constexpr const char* kCount = "Count";
 
 std::string itemName(uint64_t position) {
     return "Item" + std::to_string(position);
+}
+
+// The row number of a name written by itemName ("Item1", "Item2" ...); nullopt
+// for any other name, "Item01" among them.
+std::optional<uint64_t> rowNumber(std::string_view name) {
+    constexpr std::string_view kItem = "Item";
+    if (!name.starts_with(kItem)) return std::nullopt;
+    name.remove_prefix(kItem.size());
+    if (name.empty() || name.front() == '0' || name.size() > 19) return std::nullopt;
+    uint64_t n = 0;
+    for (const char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return n;
 }
 
 std::u16string decimal(int64_t n) {
@@ -160,49 +178,62 @@ ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Applicatio
         std::vector<uint8_t> file;
         if (auto err = workbook::readWholeFile(path, file, kMaxProjectFile)) return fail(err->number, err->description);
         log.step(30);
+        // Read in place: the file's bytes are the only copy until each text
+        // is decoded into the row or setting that keeps it.
         const auto block = decodeByteArrayFile(file);
         if (!block.ok()) return invalid(block.error.describe());
-        auto read = PropertyBag::fromContents(block.block);
+        const auto read = PropertyBag::fieldsOf(block.block);
         if (!read.ok()) return invalid(read.error.describe());
-        const PropertyBag& bag = *read.bag;
-        // One look at every name, so that long lists load in linear time.
-        std::unordered_map<std::string_view, const PropertyBag::Value*> byName;
-        for (const auto& p : bag.properties()) byName.emplace(p.name, &p.value);
-        auto find = [&](const std::string& name) -> const PropertyBag::Value* {
+        // One look at every name, so that long lists load in linear time. The
+        // rows are found by number, the few other names by name.
+        std::unordered_map<std::string_view, const BagField*> byName;
+        std::vector<const BagField*> rowFields;
+        for (const auto& f : read.fields) {
+            if (const auto row = rowNumber(f.name)) {
+                if (*row >= rowFields.size()) rowFields.resize(std::min<uint64_t>(*row + 1, read.fields.size() + 1));
+                if (*row < rowFields.size()) rowFields[*row] = &f;
+            } else {
+                byName.emplace(f.name, &f);
+            }
+        }
+        auto find = [&](const std::string& name) -> const BagField* {
             const auto it = byName.find(name);
             return it == byName.end() ? nullptr : it->second;
         };
 
         // Everything is checked before anything changes: a damaged file loads nothing.
         log.step(40);
+        Entries::TextAllowance allowance{workbook::kMaxSheetTextUnits};
+        const auto tooMuchText = [&] { return fail(kErrInvalidFileFormat, workbook::kTooMuchListText); };
         clsProjectWord settings;
         for (const auto& setting : kSettings) {
             if (const auto* t = std::get_if<TextSetting>(&setting)) {
                 const auto* v = find(t->name);
                 if (!v) continue;  // missing: the default
-                const auto* text = std::get_if<std::u16string>(v);
-                if (!text) return invalid(std::string(t->name) + " is not a text");
-                settings.*(t->member) = t->isPassword ? unprotectPassword(*text) : *text;
+                if (v->type != PropertyBag::Type::Text) return invalid(std::string(t->name) + " is not a text");
+                const size_t units = text::utf16Length(v->utf8());
+                if (units > allowance.left) return tooMuchText();
+                allowance.left -= units;
+                const auto text = text::fromUtf8(v->utf8());
+                settings.*(t->member) = t->isPassword ? unprotectPassword(text) : text;
             } else if (const auto* b = std::get_if<BoolSetting>(&setting)) {
                 const auto* v = find(b->name);
                 if (!v) continue;
-                const auto* value = std::get_if<bool>(v);
-                if (!value) return invalid(std::string(b->name) + " is not a Boolean");
-                settings.*(b->member) = *value;
+                if (v->type != PropertyBag::Type::Boolean) return invalid(std::string(b->name) + " is not a Boolean");
+                settings.*(b->member) = v->boolean;
             } else {
                 const auto& n = std::get<Int32Setting>(setting);
                 const auto* v = find(n.name);
                 if (!v) continue;
-                const auto* value = std::get_if<int32_t>(v);
-                if (!value || *value < 0) return invalid(std::string(n.name) + " is not a count");
-                settings.*(n.member) = *value;
+                if (v->type != PropertyBag::Type::Int32 || v->int32 < 0)
+                    return invalid(std::string(n.name) + " is not a count");
+                settings.*(n.member) = v->int32;
             }
         }
         int32_t count = 0;
         if (const auto* v = find(kCount)) {
-            const auto* n = std::get_if<int32_t>(v);
-            if (!n || *n < 0) return invalid("Count is not a row count");
-            count = *n;
+            if (v->type != PropertyBag::Type::Int32 || v->int32 < 0) return invalid("Count is not a row count");
+            count = v->int32;
         }
 
         // The rows are read into a new list first; a damaged record fails the whole file.
@@ -210,14 +241,13 @@ ProjectLoadOutcome LoadProjectFile(const std::filesystem::path& path, Applicatio
         auto items = std::make_unique<Entries>();
         const int32_t firstNumber = 1;
         int32_t number = firstNumber;
-        // Each row has a name of its own, so no more rows than names can exist.
-        const auto rows = std::min<uint64_t>(static_cast<uint64_t>(count), bag.size());
+        const auto rows =
+            std::min<uint64_t>(static_cast<uint64_t>(count), rowFields.empty() ? 0 : rowFields.size() - 1);
         for (uint64_t i = 1; i <= rows; ++i) {
-            const auto* v = find(itemName(i));
-            const auto* record = v ? std::get_if<ByteBlock>(v) : nullptr;
-            if (!record) continue;  // skipped without using a number
-            if (!items->AddItemFromByteArray(*record, u"Item-" + decimal(number)))
-                return invalid(itemName(i) + " is damaged");
+            const BagField* record = rowFields[i];
+            if (!record || record->type != PropertyBag::Type::Bytes) continue;  // skipped without using a number
+            if (!items->AddItemFromByteArray(record->data, u"Item-" + decimal(number), &allowance))
+                return allowance.exceeded ? tooMuchText() : invalid(itemName(i) + " is damaged");
             ++number;
         }
 

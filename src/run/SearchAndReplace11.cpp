@@ -27,8 +27,8 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
 
         log.step(20);
         word::Find& find = rang.Find();
-        find.Text(vEntry.FindWhat);
-        find.Replacement().Text(vEntry.ReplaceWith);
+        find.shareText(vEntry.FindWhat);
+        find.Replacement().shareText(vEntry.ReplaceWith);
         find.Forward(true);
         find.Wrap(word::wdFindStop);
         find.Format(false);

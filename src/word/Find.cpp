@@ -68,8 +68,12 @@ void Find::resetMatcher() {
     mMatcher.reset();
 }
 void Find::Text(std::u16string_view text) {
-    if (text != mText) resetMatcher();
-    mText = text;
+    if (text != mText.str()) resetMatcher();
+    mText = std::u16string(text);
+}
+void Find::shareText(SharedText text) {
+    if (!text.sharesWith(mText) && text.str() != mText.str()) resetMatcher();
+    mText = std::move(text);
 }
 void Find::MatchCase(bool v) {
     if (v != mMatchCase) resetMatcher();

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/SharedText.h"
+
 namespace tarnwick::word {
 
 class Matcher;
@@ -40,10 +42,12 @@ constexpr int wdReplaceAll = 2;
 class Replacement {
 public:
     const std::u16string& Text() const { return mText; }
-    void Text(std::u16string_view text) { mText = text; }
+    void Text(std::u16string_view text) { mText = std::u16string(text); }
+    // Takes a text held elsewhere without copying its characters.
+    void shareText(SharedText text) { mText = std::move(text); }
 
 private:
-    std::u16string mText;
+    SharedText mText;
 };
 
 class Find {
@@ -57,6 +61,9 @@ public:
 
     const std::u16string& Text() const { return mText; }
     void Text(std::u16string_view text);
+    // Takes a text held elsewhere without copying its characters: a long
+    // find text is then held once however many searches use it.
+    void shareText(SharedText text);
     word::Replacement& Replacement() { return mReplacement; }
 
     bool Forward() const { return mForward; }
@@ -92,7 +99,7 @@ private:
     void resetMatcher();
 
     Range* mRange;
-    std::u16string mText;
+    SharedText mText;
     word::Replacement mReplacement;
     bool mForward = true;
     int mWrap = wdFindStop;

@@ -56,6 +56,12 @@ TEST(Utf, ValidationFindsAFaultAtEveryOffsetInLongAsciiText) {
     }
 }
 
+TEST(Utf, Utf16LengthIsCountedWithoutDecoding) {
+    const std::string samples[] = {
+        "", "abc", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x98\x80x", std::string(3, '\0')};
+    for (const auto& s : samples) EXPECT_EQ(utf16Length(s), fromUtf8(s).size()) << s;
+}
+
 TEST(Utf, Utf16ToUtf8ReplacesUnpairedSurrogatesOnly) {
     EXPECT_EQ(toUtf8(u"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(toUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}),

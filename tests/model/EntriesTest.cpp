@@ -89,6 +89,21 @@ TEST_F(EntriesTest, AddByObjectCopiesFieldsButNotCounts) {
     EXPECT_EQ(list.Item(u""), nullptr);
 }
 
+// A copy of a row (a run's worker, the window's run) holds its texts by
+// sharing them; changing the original afterwards leaves the copy as it was.
+TEST_F(EntriesTest, CopiesShareTheTextsAndKeepThemWhenTheOriginalChanges) {
+    Entries list;
+    Entry source;
+    source.FindWhat = std::u16string(1000, u'f');
+    source.ReplaceWith = u"r";
+    Entry* copy = list.AddByObject(source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->FindWhat.sharesWith(source.FindWhat));
+    EXPECT_TRUE(copy->ReplaceWith.sharesWith(source.ReplaceWith));
+    source.FindWhat = u"changed";
+    EXPECT_EQ(copy->FindWhat, std::u16string(1000, u'f'));
+}
+
 // Counters are 32-bit: a range with more than 32,767 occurrences is counted.
 TEST(clsCountsTest, CountersPassSixteenBitsAndClearTogether) {
     using Counter = int32_t clsCounts::*;
@@ -224,6 +239,27 @@ TEST_F(EntriesTest, RecordFailuresAddNothingAndAreLogged) {
         ++lines;
     EXPECT_EQ(lines, 4u) << text;
     EXPECT_NE(text.find("Error 380 (Damaged data: length beyond the end of the data"), std::string::npos) << text;
+}
+
+// The allowance counts UTF-16 units (é one, an emoji two), not bytes, and a
+// record that does not fit adds nothing and takes nothing off.
+TEST_F(EntriesTest, ARecordBeyondItsTextAllowanceAddsNothing) {
+    PropertyBag record;
+    record.writeText("FindWhat", u"\u00e9\U0001F600");
+    record.writeText("ReplaceWith", u"ab");
+    record.writeText("SearchType", u"");
+    Entries list;
+    Entries::TextAllowance tight{4};
+    EXPECT_EQ(list.AddItemFromByteArray(record.Contents(), u"Item-1", &tight), nullptr);
+    EXPECT_TRUE(tight.exceeded);
+    EXPECT_EQ(tight.left, 4u);
+    EXPECT_EQ(list.Count(), 0);
+    Entries::TextAllowance enough{6};
+    Entry* e = list.AddItemFromByteArray(record.Contents(), u"Item-1", &enough);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(enough.exceeded);
+    EXPECT_EQ(enough.left, 1u);
+    EXPECT_EQ(e->FindWhat, u"\u00e9\U0001F600");
 }
 
 TEST_F(EntriesTest, RecordLackingNamesGivesDefaults) {

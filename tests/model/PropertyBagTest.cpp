@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -145,6 +146,28 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"trailing_byte", bytes({'T', 'W', 'P', 'B', 1, 0, 1, 0, 0, 0, 2, 1, 0, 0, 0, 'A', 1, 0}),
                     BagErrorCode::TrailingBytes}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row's record is checked for a repeated name by looking back, a project's
+// many names by hashing: both find it, first or last.
+TEST(PropertyBag, ARepeatedNameIsFoundInSmallAndLargeBags) {
+    for (const uint32_t names : {2u, 32u, 33u, 500u}) {
+        for (const bool last : {false, true}) {
+            ByteBlock in = {'T', 'W', 'P', 'B', 1, 0};
+            for (int i = 0; i < 4; ++i) in.push_back(static_cast<uint8_t>((names >> (8 * i)) & 0xFF));
+            for (uint32_t n = 0; n < names; ++n) {
+                // Booleans named "0000", "0001" ...; one of them repeats the name before it.
+                const uint32_t shown = (last ? n + 1 == names : n == 1) ? n - 1 : n;
+                char name[5];
+                std::snprintf(name, sizeof name, "%04u", shown);
+                in.insert(in.end(), {2, 4, 0, 0, 0});
+                in.insert(in.end(), name, name + 4);
+                in.push_back(1);
+            }
+            const auto read = PropertyBag::fromContents(in);
+            EXPECT_EQ(read.error.code, BagErrorCode::DuplicateName) << names << (last ? " last" : " second");
+        }
+    }
+}
 
 TEST(PropertyBag, EveryTruncationAndEveryFlippedByteIsHandled) {
     const ByteBlock good = sampleBag().Contents();

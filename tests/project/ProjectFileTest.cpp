@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/Paths.h"
 #include "base/Utf.h"
+#include "lists/workbook/Sheet.h"
 #include "project/PasswordProtection.h"
 #include "support/TempFolder.h"
 
@@ -274,6 +276,81 @@ TEST_F(ProjectFileTest, RowsThatAreNotRecordsAreSkippedWithoutUsingANumber) {
     EXPECT_EQ(app.Items().Item(2)->FindWhat, u"find 2");
     EXPECT_EQ(app.Items().Item(3)->FindWhat, u"find 1");
     EXPECT_EQ(last, 4);
+}
+
+TEST_F(ProjectFileTest, OnlyNamesAsWrittenAreRows) {
+    Entries source;
+    fillRows(source, 2);
+    PropertyBag bag;
+    bag.writeInt32("Count", 3);
+    bag.writeBytes("Item01", source.Item(1)->GetItemClip());  // not Item1
+    bag.writeBytes("Item0", source.Item(1)->GetItemClip());
+    bag.writeBytes("Item2", source.Item(2)->GetItemClip());
+    bag.writeBytes("Item2x", source.Item(1)->GetItemClip());
+    Application app;
+    ASSERT_EQ(LoadProjectFile(writeBag(bag), app), ProjectLoadOutcome::Loaded);
+    ASSERT_EQ(app.Items().Count(), 1);
+    EXPECT_EQ(app.Items().Item(1)->FindWhat, u"find 1");
+}
+
+// Rows that each hold less text than a list may, but more together: the file
+// is refused before their text is made, and the project stays as it was. The
+// texts are runs of U+0000, so the file is sparse.
+TEST_F(ProjectFileTest, TheTotalTextOfTheRowsIsBounded) {
+    const size_t small = 1u << 20;
+    const size_t large = workbook::kMaxSheetTextUnits - small + 1;
+    const auto path = mWork / "long.mfs";
+    {
+        std::string head;
+        const auto u32 = [&](size_t v) {
+            for (int i = 0; i < 4; ++i) head.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        const auto name = [&](uint8_t type, std::string_view n) {
+            head.push_back(static_cast<char>(type));
+            u32(n.size());
+            head += n;
+        };
+        const std::string bagStart = std::string("TWPB\x01\x00", 6);
+        const auto recordSize = [&](size_t textLength) { return 6 + 4 + 1 + 4 + 8 + 4 + textLength; };
+        const size_t blockSize = 6 + 4 + (1 + 4 + 5 + 4) + 2 * (1 + 4 + 5 + 4) + recordSize(small) + recordSize(large);
+        head += std::string("\x01\x00", 2);
+        u32(blockSize);
+        u32(0);
+        head += bagStart;
+        u32(3);
+        name(3, "Count");
+        u32(2);
+        std::vector<std::pair<std::string, size_t>> pieces;  // bytes, then that many zero bytes
+        for (const auto& [row, length] : {std::pair{"Item1", small}, std::pair{"Item2", large}}) {
+            name(4, row);
+            u32(recordSize(length));
+            head += bagStart;
+            u32(1);
+            name(1, "FindWhat");
+            u32(length);
+            pieces.emplace_back(std::move(head), length);
+            head.clear();
+        }
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        off_t size = 0;
+        for (const auto& [bytes, zeros] : pieces) {
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+            ASSERT_EQ(std::fseek(f, static_cast<long>(zeros), SEEK_CUR), 0);
+            size += static_cast<off_t>(bytes.size() + zeros);
+        }
+        std::fclose(f);
+        ASSERT_EQ(::truncate(path.c_str(), size), 0);
+        ASSERT_EQ(static_cast<size_t>(size), 10 + blockSize);
+    }
+    Application app;
+    fillRows(app.Items(), 2);
+    std::string why;
+    EXPECT_EQ(LoadProjectFile(path, app, nullptr, &why), ProjectLoadOutcome::Failed);
+    EXPECT_EQ(why, workbook::kTooMuchListText);
+    EXPECT_EQ(app.Items().Count(), 2);
+    EXPECT_EQ(app.Items().Item(1)->FindWhat, u"find 0");
+    EXPECT_NE(errorLog().find(workbook::kTooMuchListText), std::string::npos);
 }
 
 TEST_F(ProjectFileTest, AHugeCountCostsNothing) {

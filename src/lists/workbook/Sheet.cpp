@@ -75,6 +75,12 @@ const CellValue* Sheet::cell(uint32_t row, uint32_t column) const {
     return &it->second;
 }
 
+SharedText Sheet::sharedCellText(uint32_t row, uint32_t column) const {
+    const CellValue* c = cell(row, column);
+    if (c && c->type == CellType::Text) return c->text;
+    return cellText(row, column);
+}
+
 std::u16string Sheet::cellText(uint32_t row, uint32_t column) const {
     const CellValue* c = cell(row, column);
     if (!c) return {};

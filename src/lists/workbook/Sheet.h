@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/SharedText.h"
+
 namespace tarnwick::workbook {
 
 // The most text a list may hold in all its cells together (256 MB as
@@ -28,11 +30,11 @@ enum class CellType { Empty, Text, Logical, Number };
 
 struct CellValue {
     CellType type = CellType::Empty;
-    std::u16string text;   // Text
+    SharedText text;       // Text (one shared string of a workbook is held once however many cells show it)
     bool logical = false;  // Logical
     double number = 0;     // Number
 
-    static CellValue ofText(std::u16string t) { return {CellType::Text, std::move(t), false, 0}; }
+    static CellValue ofText(SharedText t) { return {CellType::Text, std::move(t), false, 0}; }
     static CellValue ofLogical(bool b) { return {CellType::Logical, {}, b, 0}; }
     static CellValue ofNumber(double n) { return {CellType::Number, {}, false, n}; }
 };
@@ -57,6 +59,8 @@ public:
     const CellValue* cell(uint32_t row, uint32_t column) const;
     // The cell as text: empty -> "", logical -> "True"/"False", numbers by numberText.
     std::u16string cellText(uint32_t row, uint32_t column) const;
+    // The same, sharing a text cell's characters instead of copying them.
+    SharedText sharedCellText(uint32_t row, uint32_t column) const;
 
     // The used range, counted from A1: the last row and the last column that
     // hold a value (0 for an empty sheet).

@@ -28,7 +28,7 @@ std::vector<uint8_t> encodeSheetTransfer(const std::optional<WorkbookError>& err
                     appendLe32(out, row);
                     appendLe32(out, column);
                     appendLe32(out, static_cast<uint32_t>(value.text.size()));
-                    for (char16_t c : value.text) appendLe16(out, c);
+                    for (char16_t c : value.text.str()) appendLe16(out, c);
                 } else if (value.type == CellType::Number) {
                     out.push_back(kItemNumber);
                     appendLe32(out, row);

@@ -164,7 +164,7 @@ std::optional<WorkbookError> readPackage(word::Package& pkg, Sheet& out) {
     }
     if (sheetPart.empty()) return damaged("it holds no worksheet");
 
-    std::vector<std::u16string> shared;
+    std::vector<SharedText> shared;
     for (const auto& [id, rel] : rels) {
         if (!word::xml::endsWith(rel.type, "/sharedStrings")) continue;
         const auto sstXml = readPart(pkg, rel.target, error);
@@ -215,8 +215,8 @@ std::optional<WorkbookError> readPackage(word::Package& pkg, Sheet& out) {
                     const auto [p, ec] = std::from_chars(content.data(), content.data() + content.size(), index);
                     if (ec != std::errc() || p != content.data() + content.size() || index >= shared.size())
                         return damaged("a shared-string index is out of range");
-                    // Checked before the copy: one long string in many cells
-                    // would otherwise take its size once per cell.
+                    // Each cell shares the string; the bound still counts it
+                    // once per cell, as the list's text is what it names.
                     if (out.textUnits() + shared[index].size() > kMaxSheetTextUnits) return tooMuchText();
                     value = CellValue::ofText(shared[index]);
                 } else if (type == "b") {

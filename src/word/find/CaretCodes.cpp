@@ -89,16 +89,34 @@ FindElement charElement(char32_t c) {
 
 }  // namespace
 
-std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
-    std::vector<FindElement> out;
+NormalPattern parseNormalPattern(std::u16string_view findText) {
+    NormalPattern out;
+    out.units.reserve(findText.size());  // never more units than the text has
+    // A plain character joins the run in progress, which is the last element.
+    bool inRun = false;
+    const auto add = [&](FindElement e) {
+        const bool plain = e.kind == FindElement::Char && e.cp < 0x10000 && (e.cp < 0xD800 || e.cp > 0xDFFF);
+        if (!plain) {
+            out.elements.push_back(e);
+            inRun = false;
+            return;
+        }
+        if (!inRun) {
+            out.elements.push_back({FindElement::Literal, static_cast<char32_t>(out.runs.size())});
+            out.runs.push_back({out.units.size(), 0});
+            inRun = true;
+        }
+        out.units.push_back(static_cast<char16_t>(e.cp));
+        ++out.runs.back().length;
+    };
     for (size_t i = 0; i < findText.size();) {
         if (findText[i] != u'^') {
             size_t len = 0;
             char32_t c = codePointAt(findText, i, findText.size(), len);
             if (c == u'"' || c == u'\'')
-                out.push_back({FindElement::Quote, c});
+                add({FindElement::Quote, c});
             else
-                out.push_back(charElement(c));
+                add(charElement(c));
             i += len;
             continue;
         }
@@ -107,43 +125,43 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
         char16_t code = findText[i + 1];
         i += 2;
         if (code == u'm') {
-            out.push_back({FindElement::PageBreak, 0});
+            add({FindElement::PageBreak, 0});
             continue;
         }
         if (char32_t c = controlFromCode(code)) {
-            out.push_back({FindElement::Char, c});
+            add({FindElement::Char, c});
             continue;
         }
         switch (code) {
             case u'?':
-                out.push_back({FindElement::AnyChar, 0});
+                add({FindElement::AnyChar, 0});
                 continue;
             case u'#':
-                out.push_back({FindElement::Digit, 0});
+                add({FindElement::Digit, 0});
                 continue;
             case u'$':
-                out.push_back({FindElement::Letter, 0});
+                add({FindElement::Letter, 0});
                 continue;
             case u'w':
-                out.push_back({FindElement::WhiteRun, 0});
+                add({FindElement::WhiteRun, 0});
                 continue;
             case u'b':
-                out.push_back({FindElement::SectionBreak, 0});
+                add({FindElement::SectionBreak, 0});
                 continue;
             case u'g':
-                out.push_back({FindElement::Char, 0x01});
+                add({FindElement::Char, 0x01});
                 continue;
             case u'f':
-                out.push_back({FindElement::FootnoteMark, 0});
+                add({FindElement::FootnoteMark, 0});
                 continue;
             case u'e':
-                out.push_back({FindElement::EndnoteMark, 0});
+                add({FindElement::EndnoteMark, 0});
                 continue;
             case u'a':
-                out.push_back({FindElement::Char, 0x05});
+                add({FindElement::Char, 0x05});
                 continue;
             case u'd':
-                out.push_back({FindElement::Field, 0});
+                add({FindElement::Field, 0});
                 continue;
             case u'u': {
                 unsigned long value = 0;
@@ -157,7 +175,7 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
                     throw EngineError(kErrBadPattern, "\"" + codeText(findText, caret, i - caret) +
                                                           "\" is not a valid Unicode character code");
                 }
-                out.push_back(charElement(static_cast<char32_t>(value)));
+                add(charElement(static_cast<char32_t>(value)));
                 continue;
             }
             default:
@@ -165,10 +183,25 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
         }
         --i;  // back onto the code letter or digit
         if (char32_t c = readCharCode(findText, i, "Find What")) {
-            out.push_back(charElement(c));
+            add(charElement(c));
             continue;
         }
         badCode(findText, caret, "Find What");
+    }
+    return out;
+}
+
+std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
+    const NormalPattern pattern = parseNormalPattern(findText);
+    std::vector<FindElement> out;
+    out.reserve(pattern.elements.size());
+    for (const FindElement& e : pattern.elements) {
+        if (e.kind != FindElement::Literal) {
+            out.push_back(e);
+            continue;
+        }
+        const auto& run = pattern.runs[e.cp];
+        for (size_t k = 0; k < run.length; ++k) out.push_back({FindElement::Char, pattern.units[run.at + k]});
     }
     return out;
 }

@@ -23,15 +23,32 @@ struct FindElement {
         FootnoteMark,  // ^f
         EndnoteMark,   // ^e
         Field,         // ^d: one whole field
+        Literal,       // plain characters of the basic plane: NormalPattern::runs[cp]
     };
     Kind kind = Char;
     char32_t cp = 0;
+};
+
+// A normal-mode find text compiled: each run of plain characters of the
+// basic plane (surrogates aside) is one Literal element whose units are kept
+// together, so that a long find text costs two bytes a character, not an
+// element each.
+struct NormalPattern {
+    struct Run {
+        size_t at = 0;  // in units
+        size_t length = 0;
+    };
+    std::vector<FindElement> elements;
+    std::u16string units;
+    std::vector<Run> runs;
 };
 
 // Expands a normal-mode find text (^p, ^t, ^?, ^#, ^$, ^w, ^nnn, ^unnnn ...).
 // A straight quote typed as itself becomes a Quote element; typed as a code
 // (^34, ^39) it finds only itself.
 // Throws EngineError (kErrBadPattern) for a code that normal search does not know.
+NormalPattern parseNormalPattern(std::u16string_view findText);
+// The same, one element per character (no Literal elements).
 std::vector<FindElement> parseNormalFind(std::u16string_view findText);
 
 // Reads the character code of ^nnn / ^0nnn at text[pos] (just after the caret).

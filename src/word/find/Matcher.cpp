@@ -16,4 +16,9 @@ std::unique_ptr<Matcher> Matcher::compile(std::u16string_view findText, const Fi
     return std::make_unique<find::NormalMatcher>(findText, options.matchCase, options.wholeWord);
 }
 
+std::unique_ptr<Matcher> Matcher::compileShared(const SharedText& findText, const FindOptions& options) {
+    if (options.wildcards || options.soundsLike || options.allWordForms) return compile(findText.str(), options);
+    return find::NormalMatcher::sharing(findText, options.matchCase, options.wholeWord);
+}
+
 }  // namespace tarnwick::word

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SharedText.h"
+
 namespace tarnwick::word {
 
 namespace find {
@@ -50,6 +52,9 @@ public:
     // forms > normal). Throws EngineError on an ill-formed pattern, or when
     // the word-form lexicon cannot be loaded.
     static std::unique_ptr<Matcher> compile(std::u16string_view findText, const FindOptions& options);
+    // The same; matchers compiled from copies of one shared text share what
+    // they can of it (a normal search's pattern), whatever thread makes them.
+    static std::unique_ptr<Matcher> compileShared(const SharedText& findText, const FindOptions& options);
 
     // The first match starting at or after `from` and ending at or before `end`.
     // Throws find::SearchStoppedError when a wildcard search exceeds its time

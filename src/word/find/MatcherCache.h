@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SharedText.h"
 #include "word/find/Matcher.h"
 
 namespace tarnwick::word::find {
@@ -18,13 +19,14 @@ class MatcherCache {
 public:
     // The matcher for the text and options, compiled on first use. Throws as
     // Matcher::compile does (a failure is not kept: the next call tries again).
-    std::shared_ptr<Matcher> get(std::u16string_view findText, const FindOptions& options);
+    // The text is kept by sharing it, not copied.
+    std::shared_ptr<Matcher> get(const SharedText& findText, const FindOptions& options);
 
 private:
     // More than a list's rows in use at once is rare; the least recently used goes first.
     static constexpr size_t kKept = 16;
     struct Entry {
-        std::u16string text;
+        SharedText text;
         FindOptions options;
         std::shared_ptr<Matcher> matcher;
     };

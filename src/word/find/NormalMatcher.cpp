@@ -2,6 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "word/EngineError.h"
 #include "word/find/TextObjects.h"
 #include "word/find/TextScan.h"
@@ -41,23 +45,79 @@ bool isWholeWordMatch(std::u16string_view text, size_t start, size_t end) {
     return true;
 }
 
-NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord)
-    : mElements(parseNormalFind(findText)), mMatchCase(matchCase), mWholeWord(wholeWord), mFold(foldUnitTable()) {
-    for (const auto& e : mElements) {
-        if (e.kind != FindElement::Field) continue;
+namespace {
+
+NormalPattern compilePattern(std::u16string_view findText, bool matchCase) {
+    NormalPattern pattern = parseNormalPattern(findText);
+    for (const auto& e : pattern.elements) {
         // A match never crosses a field's edge, so nothing can stand next to a whole field.
-        if (mElements.size() > 1)
+        if (e.kind == FindElement::Field && pattern.elements.size() > 1)
             throw EngineError(kErrBadPattern, "\"^d\" (a field) can only be searched for on its own");
-        mField = true;
     }
-    if (!mMatchCase) {
-        for (auto& e : mElements) {
+    if (!matchCase) {
+        for (auto& e : pattern.elements) {
             if (e.kind == FindElement::Char) e.cp = foldCase(e.cp);
         }
+        const char16_t* fold = foldUnitTable();
+        for (auto& unit : pattern.units) unit = fold[unit];
     }
-    if (!mElements.empty() && mElements[0].kind == FindElement::Char && mElements[0].cp < 0xD800) {
+    return pattern;
+}
+
+// A pattern made from a shared text holds the text, so that while the
+// pattern is alive the text's address names no other text.
+struct PatternOfText {
+    SharedText text;
+    NormalPattern pattern;
+};
+
+struct KeptPattern {
+    const void* text;
+    bool matchCase;
+    std::weak_ptr<const PatternOfText> made;
+};
+
+std::shared_ptr<const NormalPattern> sharedPattern(const SharedText& findText, bool matchCase) {
+    static std::mutex mutex;
+    static std::vector<KeptPattern> kept;
+    std::lock_guard lock(mutex);
+    std::erase_if(kept, [](const KeptPattern& k) { return k.made.expired(); });
+    for (const auto& k : kept) {
+        if (k.text != findText.identity() || k.matchCase != matchCase) continue;
+        if (auto made = k.made.lock()) return {made, &made->pattern};
+    }
+    // Made under the lock: the other workers wait for it instead of making their own.
+    auto made = std::make_shared<const PatternOfText>(PatternOfText{findText, compilePattern(findText, matchCase)});
+    if (findText.identity()) kept.push_back({findText.identity(), matchCase, made});
+    return {made, &made->pattern};
+}
+
+}  // namespace
+
+NormalMatcher::NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord)
+    : NormalMatcher(std::make_shared<const NormalPattern>(compilePattern(findText, matchCase)), matchCase, wholeWord) {}
+
+std::unique_ptr<NormalMatcher> NormalMatcher::sharing(const SharedText& findText, bool matchCase, bool wholeWord) {
+    return std::unique_ptr<NormalMatcher>(new NormalMatcher(sharedPattern(findText, matchCase), matchCase, wholeWord));
+}
+
+NormalMatcher::NormalMatcher(std::shared_ptr<const NormalPattern> pattern, bool matchCase, bool wholeWord)
+    : mShared(std::move(pattern)),
+      mPattern(*mShared),
+      mMatchCase(matchCase),
+      mWholeWord(wholeWord),
+      mFold(foldUnitTable()) {
+    mField = mPattern.elements.size() == 1 && mPattern.elements[0].kind == FindElement::Field;
+    const auto first = [&]() -> char32_t {
+        if (mPattern.elements.empty()) return 0xD800;
+        if (mPattern.elements[0].kind == FindElement::Char) return mPattern.elements[0].cp;
+        if (mPattern.elements[0].kind == FindElement::Literal)
+            return mPattern.units[mPattern.runs[mPattern.elements[0].cp].at];
+        return 0xD800;
+    }();
+    if (first < 0xD800) {
         mFirstIsUnit = true;
-        mFirstUnit = static_cast<char16_t>(mElements[0].cp);
+        mFirstUnit = static_cast<char16_t>(first);
         mFirstUnits = mMatchCase ? std::u16string(1, mFirstUnit) : std::u16string(unitsFoldingTo(mFirstUnit));
     }
 }
@@ -81,6 +141,8 @@ bool NormalMatcher::elementAccepts(const FindElement& e, char32_t c, size_t pos)
             return c == 0x02 && isObject(TextObject::Kind::EndnoteMark);
         case FindElement::Field:
             return false;  // whole fields are found by findField
+        case FindElement::Literal:
+            return false;  // matched as a run by matchAt
         case FindElement::AnyChar:
             return true;
         case FindElement::Digit:
@@ -95,9 +157,24 @@ bool NormalMatcher::elementAccepts(const FindElement& e, char32_t c, size_t pos)
 
 size_t NormalMatcher::matchAt(std::u16string_view text, size_t elem, size_t pos, size_t end) const {
     size_t start = pos;
-    for (; elem < mElements.size(); ++elem) {
-        const FindElement& e = mElements[elem];
+    for (; elem < mPattern.elements.size(); ++elem) {
+        const FindElement& e = mPattern.elements[elem];
         if (pos >= end) return npos;
+        if (e.kind == FindElement::Literal) {
+            // Surrogates are never in a run, so unit by unit is character by character.
+            const auto& run = mPattern.runs[e.cp];
+            if (end - pos < run.length) return npos;
+            const char16_t* want = mPattern.units.data() + run.at;
+            const char16_t* have = text.data() + pos;
+            if (mMatchCase) {
+                if (!std::equal(want, want + run.length, have)) return npos;
+            } else {
+                for (size_t k = 0; k < run.length; ++k)
+                    if (mFold[have[k]] != want[k]) return npos;
+            }
+            pos += run.length;
+            continue;
+        }
         // A plain character against a unit that is a whole code point: what
         // elementAccepts decides, without its calls (this runs at every candidate).
         if (e.kind == FindElement::Char && (text[pos] < 0xD800 || text[pos] > 0xDFFF)) {
@@ -145,7 +222,7 @@ std::optional<Match> NormalMatcher::findField(size_t from, size_t end) const {
 }
 
 std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, size_t end) const {
-    if (mElements.empty()) return std::nullopt;
+    if (mPattern.elements.empty()) return std::nullopt;
     end = std::min(end, text.size());
     // The field may end beyond the window: its own edges are the barriers it stands between.
     if (mField) return findField(from, end);

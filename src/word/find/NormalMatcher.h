@@ -1,5 +1,8 @@
 #pragma once
 // Normal search: the find text taken literally after its ^ codes are expanded.
+#include <memory>
+
+#include "base/SharedText.h"
 #include "word/find/CaretCodes.h"
 #include "word/find/Matcher.h"
 
@@ -12,6 +15,9 @@ bool isWholeWordMatch(std::u16string_view text, size_t start, size_t end);
 class NormalMatcher : public Matcher {
 public:
     NormalMatcher(std::u16string_view findText, bool matchCase, bool wholeWord);
+    // The same for a text held by SharedText: the workers of a run that
+    // search for it share one compiled pattern, made by the first of them.
+    static std::unique_ptr<NormalMatcher> sharing(const SharedText& findText, bool matchCase, bool wholeWord);
 
     std::optional<Match> find(std::u16string_view text, size_t from, size_t end) const override;
     std::u16string replacement(std::u16string_view text, const Match& match,
@@ -27,7 +33,12 @@ private:
     // ^d: the next whole field (one that shows a result) starting in [from, end).
     std::optional<Match> findField(size_t from, size_t end) const;
 
-    std::vector<FindElement> mElements;
+    NormalMatcher(std::shared_ptr<const NormalPattern> pattern, bool matchCase, bool wholeWord);
+
+    // Read only once made, so matchers on several threads may share it. The
+    // runs of plain characters are folded when match case is off.
+    std::shared_ptr<const NormalPattern> mShared;
+    const NormalPattern& mPattern;
     bool mMatchCase;
     bool mWholeWord;
     // The find text is ^d: a match is one whole field, from its begin to its end.

@@ -431,6 +431,28 @@ TEST(XlsxReaderBounds, OneLongSharedStringInManyCellsIsRefused) {
     EXPECT_EQ(err->description, kTooMuchListText);
 }
 
+// Cells showing one shared string hold it once; the bound still counts it per cell.
+TEST(XlsxReaderBounds, CellsShareTheSharedStrings) {
+    const auto bytes = package(
+        {{"_rels/.rels", kRootRels},
+         {"xl/workbook.xml", workbookXml(R"(<sheet name="A" sheetId="1" r:id="rId1"/>)")},
+         {"xl/_rels/workbook.xml.rels", workbookRels()},
+         {"xl/sharedStrings.xml",
+          R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>apple</t></si></sst>)"},
+         {"xl/worksheets/sheet1.xml",
+          sheetXml(
+              R"(<row r="1"><c t="s"><v>0</v></c><c t="s"><v>0</v></c></row><row r="2"><c t="s"><v>0</v></c></row>)")}});
+    Sheet sheet;
+    ASSERT_FALSE(readXlsxBytes(bytes, sheet));
+    ASSERT_NE(sheet.cell(1, 1), nullptr);
+    ASSERT_NE(sheet.cell(2, 1), nullptr);
+    EXPECT_EQ(sheet.cell(2, 1)->text, u"apple");
+    EXPECT_TRUE(sheet.cell(1, 2)->text.sharesWith(sheet.cell(1, 1)->text));
+    EXPECT_TRUE(sheet.cell(2, 1)->text.sharesWith(sheet.cell(1, 1)->text));
+    EXPECT_TRUE(sheet.sharedCellText(2, 1).sharesWith(sheet.cell(1, 1)->text));
+    EXPECT_EQ(sheet.textUnits(), 15u);
+}
+
 TEST(SheetText, CountsTheTextItHolds) {
     Sheet sheet;
     sheet.setText(1, 1, u"abc");

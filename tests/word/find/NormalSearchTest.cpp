@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <thread>
+
 #include "FindTestHelpers.h"
 #include "word/EngineError.h"
 #include "word/find/TextScan.h"
@@ -85,6 +87,12 @@ const FindCase kFindCases[] = {
     {"QuoteCodeFindsOnlyStraight", "^34x^039", false, false, "\"x' \u201cx\u2019", "\"x'"},
     {"NonBmpLiteral", "\U0001D400b", false, false, "a\U0001D400B", "\U0001D400B"},
     {"SurrogatePairNotSplit", "\xed\xa0\xbd", false, false, "x", ""},
+    // Plain characters between codes are matched as runs, folded as one.
+    {"RunsBetweenCodes", "Ab^#Cd", false, false, "ab1cd AB2CD ab12cd aB3cD", "ab1cd|AB2CD|aB3cD"},
+    {"RunsAroundNonBmp", "a\U00010400b", false, false, "A\U00010428B a\U00010400c", "A\U00010428B"},
+    {"RunsAroundWhiteSpaceRun", "to^wbe", false, false, "TO  BE tobe to be", "TO  BE|to be"},
+    {"RunLongerThanTheRest", "abc", true, false, "xxab", ""},
+    {"RunMatchCase", "aBc", true, false, "abc aBc ABC", "aBc"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, NormalFind, ::testing::ValuesIn(kFindCases),
@@ -100,6 +108,22 @@ TEST(NormalFind, MatchLiesInsideTheWindowWithContextOutside) {
     // A match running past the window's end is not reported.
     EXPECT_FALSE(m->find(text, 7, 9));
     EXPECT_FALSE(m->find(text, 8, text.size()));
+}
+
+// Copies of one text compiled on several threads share a pattern only where
+// their options agree: a folded pattern never serves a search that matches case.
+TEST(NormalFind, CopiesOfOneTextShareOnlyWhatTheirOptionsAllow) {
+    const SharedText text = u"Cat";
+    const std::u16string story = u"cat Cat";
+    std::unique_ptr<Matcher> folded, exact;
+    std::thread one([&] { folded = Matcher::compileShared(text, normal(false)); });
+    std::thread two([&] { exact = Matcher::compileShared(SharedText(text), normal(true)); });
+    one.join();
+    two.join();
+    EXPECT_EQ(folded->find(story, 0, story.size())->start, 0u);
+    EXPECT_EQ(exact->find(story, 0, story.size())->start, 4u);
+    const auto again = Matcher::compileShared(text, normal(true));
+    EXPECT_EQ(again->find(story, 0, story.size())->start, 4u);
 }
 
 TEST(NormalFind, EmptyFindTextNeverMatches) {
