@@ -1,6 +1,6 @@
-// The desktop program: the language choice, a check of what the engine needs,
-// the file-type registration, then the main window with the project named
-// on the command line.
+// The desktop program: a window that already runs takes the project named on
+// the command line; otherwise the language choice, a check of what the engine
+// needs, the file-type registration, then the main window with that project.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,6 +15,7 @@
 #include "gui/UserDialogs.h"
 #include "gui/desktop/FileAssociation.h"
 #include "gui/desktop/SettingsStore.h"
+#include "gui/desktop/SingleInstance.h"
 #include "gui/desktop/StartupCheck.h"
 #include "gui/mainwindow/frmMain.h"
 
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
     // The first argument names the project: the desktop passes a path with
     // blanks as one argument.
     const QString project = QApplication::arguments().value(1);
+    // The running window's working folder is not this one's: it gets the
+    // project's absolute path.
+    InstanceServer instances;
+    if (!independentWindowWanted() &&
+        handOverOrListen(instanceSocketPath(), project.isEmpty() ? QString() : QFileInfo(project).absoluteFilePath(),
+                         instances))
+        return 0;
 
     SettingsStore settings;
     gLanguageFile = fsPath(settings.languageFile());
@@ -50,5 +58,6 @@ int main(int argc, char** argv) {
 
     frmMain window(dialogs, settings, project);
     window.showAsLeft();
+    instances.deliverTo([&window](const QString& path) { window.openHandedOver(path); });
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ public:
     // Opens a project file (asks for one when path is empty), after the
     // unsaved-changes question.
     void OpenProject(const QString& path = {});
+    // A project that a later start of the program handed over (empty: none,
+    // the window only comes to the front), opened as Open opens one.
+    void openHandedOver(const QString& path);
     // File > New: an empty, untitled project, after the unsaved-changes question.
     void mnuNew_Click();
 
@@ -156,6 +160,7 @@ private:
     void watchHints();
     void readControls();
     void showProject();
+    void openNextHandedOver();
     // Reads a project file the user chose; shows why when it cannot be read.
     void openProjectFile(const QString& path);
     // Message `number` about the file at path, with the reason on a line of its own.
@@ -223,6 +228,9 @@ private:
     // A close or Exit asked for during a run, carried out when it has ended.
     bool mCloseAfterRun = false;
     bool mExitAfterRun = false;
+    // Projects handed over that wait for their turn.
+    QStringList mHandedOver;
+    bool mOpeningHandedOver = false;
 };
 
 }  // namespace tarnwick::gui

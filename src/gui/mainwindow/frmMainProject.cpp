@@ -1,8 +1,10 @@
 // The main window's project: saving and loading the project file and the
 // defaults file, the title, and the recent-files menu.
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTimer>
 #include <memory>
 
 #include "gui/GuiText.h"
@@ -143,6 +145,35 @@ void frmMain::OpenProject(const QString& path) {
         log.step(30);
         openProjectFile(chosen);
     });
+}
+
+void frmMain::openHandedOver(const QString& path) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (path.isEmpty()) return;
+    mHandedOver.append(path);
+    openNextHandedOver();
+}
+
+void frmMain::openNextHandedOver() {
+    // One question at a time: a project that comes while another is asked
+    // about waits, and none replaces the project of a run or one that a
+    // dialog is still working on.
+    if (mOpeningHandedOver || mHandedOver.isEmpty()) return;
+    if (isRunning()) {
+        connect(this, &frmMain::runEnded, this, &frmMain::openNextHandedOver,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, &frmMain::openNextHandedOver);
+        return;
+    }
+    mOpeningHandedOver = true;
+    while (!mHandedOver.isEmpty()) OpenProject(mHandedOver.takeFirst());
+    mOpeningHandedOver = false;
 }
 
 void frmMain::openProjectFile(const QString& path) {
