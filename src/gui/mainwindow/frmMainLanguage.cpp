@@ -47,7 +47,7 @@ constexpr const char* kCaptioned[] = {
     "lblRevisionAuthor", "lblFileType",
     // check boxes
     "chkRetainFileDates", "chkUpdateFieldCode", "chkBackUpMode", "chkForceToSaveChanges", "chkIncludesubfolders",
-    "chkMatchCase", "chkWholeWord", "chkFieldCodes", "chkFirstOnly", "chkIgnoreOwnerFiles",
+    "chkMatchCase", "chkWholeWord", "chkFieldCodes", "chkFirstOnly", "chkIgnoreOwnerFiles", "chkAllowRoundTripLoss",
     // spin boxes: the caption is the text shown for their lowest value
     "txtDocumentsAtATime"};
 
