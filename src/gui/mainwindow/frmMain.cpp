@@ -83,6 +83,9 @@ frmMain::~frmMain() {
     // QWidget's own destructor would close the window after this class's
     // members (the list among them) are gone.
     hide();
+    // The undo stack empties itself as the grid goes and reports it; this
+    // window, half gone by then, must not hear it.
+    QObject::disconnect(&mReplacement->history().stack(), nullptr, this, nullptr);
     delete takeCentralWidget();
 }
 
