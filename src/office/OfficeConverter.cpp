@@ -1,6 +1,7 @@
 #include "office/OfficeConverter.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -206,6 +207,9 @@ Conversion OfficeConverter::startLocked() {
     std::vector<char*> envp;
     for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (mProcessor) CPU_SET(*mProcessor, &processors);
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int err = errno;
@@ -216,6 +220,8 @@ Conversion OfficeConverter::startLocked() {
     if (pid == 0) {
         // Its own process group, so that ending the helper ends the office it started too.
         ::setsid();
+        // Inherited by the office: the helper and the office it starts share the processor.
+        if (mProcessor) ::sched_setaffinity(0, sizeof processors, &processors);
         ::dup2(fds[1], 0);
         ::dup2(fds[1], 1);
         ::execve(argv[0], argv.data(), envp.data());
@@ -294,6 +300,17 @@ void OfficeConverter::stopLocked(bool gently) {
 void OfficeConverter::stop() {
     std::lock_guard lock(mMutex);
     stopLocked(true);
+}
+
+void OfficeConverter::keepOnProcessor(int processor) {
+    std::lock_guard lock(mMutex);
+    mProcessor = processor;
+}
+
+void OfficeConverter::askToEnd() {
+    std::lock_guard lock(mMutex);
+    // End of input: the helper closes LibreOffice and ends.
+    if (mHelper >= 0 && mSocket >= 0) ::shutdown(mSocket, SHUT_WR);
 }
 
 bool OfficeConverter::helperEndedLocked() const {

@@ -106,6 +106,12 @@ public:
 
     // Ends the office now (the next conversion starts it again).
     void stop();
+    // Asks the office to end without waiting for it, so that the offices of a
+    // pool close at the same time; stop() or the destructor then waits.
+    void askToEnd();
+
+    // Keeps the helper and its office on one processor from their next start.
+    void keepOnProcessor(int processor);
 
     // How many times the office has been started (benchmarks, tests).
     int startCount() const { return mStarts; }
@@ -129,6 +135,7 @@ private:
     int mStarts = 0;
     std::shared_ptr<OfficeStartRecord> mStartRecord;
     int mWorkFolders = 0;
+    std::optional<int> mProcessor;
 };
 
 }  // namespace tarnwick::office

@@ -157,11 +157,29 @@ SETTINGS = [
 ]
 
 
-def write_settings(profile):
+def installed_version(soffice):
+    """The installed LibreOffice's major.minor version ("7.4"), or None."""
+    program = os.path.dirname(os.path.realpath(shutil.which(soffice) or soffice))
+    try:
+        with open(os.path.join(program, "..", "share", "registry", "main.xcd"), encoding="utf-8") as f:
+            found = re.search(r'<prop oor:name="ooSetupVersion">\s*<value>([0-9.]+)</value>', f.read())
+    except OSError:
+        return None
+    return found.group(1) if found else None
+
+
+def write_settings(profile, soffice):
     user = os.path.join(profile, "user")
     os.makedirs(user, exist_ok=True)
+    settings = list(SETTINGS)
+    # A profile that has never seen this version makes LibreOffice run its
+    # graphics self-tests at start, which cost seconds every time since a
+    # headless office never records the version itself.
+    version = installed_version(soffice)
+    if version:
+        settings.append(("/org.openoffice.Setup/Product", "ooSetupLastVersion", version))
     items = "".join('<item oor:path="%s"><prop oor:name="%s" oor:op="fuse"><value>%s</value></prop></item>\n'
-                    % setting for setting in SETTINGS)
+                    % setting for setting in settings)
     with open(os.path.join(user, "registrymodifications.xcu"), "w", encoding="utf-8") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
                 'xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
@@ -170,7 +188,7 @@ def write_settings(profile):
 
 class Office:
     def __init__(self, soffice, profile, pipe):
-        write_settings(profile)
+        write_settings(profile, soffice)
         self.proc = subprocess.Popen(
             [soffice, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
              "-env:UserInstallation=" + url(profile),

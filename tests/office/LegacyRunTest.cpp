@@ -2,6 +2,7 @@
 // from small packages at test time. One office serves the whole suite: each
 // start costs seconds.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,12 +372,21 @@ TEST_F(LegacyRunTest, TwoJobsConvertWithTwoOfficesThatEndWithTheRun) {
     const std::set<pid_t> before = ourOffices();
     EXPECT_TRUE(before.empty());
     std::set<pid_t> during;
+    // The processors each office may run on, as first seen.
+    std::map<pid_t, std::vector<int>> processors;
     testing::RecordingMessages messages;
     ParallelRunOptions options;
     options.jobs = 2;
     ParallelRunHooks hooks;
     hooks.deliver = [&](const ReportEvent&) {
-        for (pid_t pid : ourOffices()) during.insert(pid);
+        for (pid_t pid : ourOffices()) {
+            during.insert(pid);
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            if (processors.count(pid) || ::sched_getaffinity(pid, sizeof set, &set) != 0) continue;
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &set)) processors[pid].push_back(cpu);
+        }
     };
     const ParallelRunResult result = runParallel(app, app.Items(), options, messages, hooks);
     SetUpTestSuite();
@@ -384,6 +394,17 @@ TEST_F(LegacyRunTest, TwoJobsConvertWithTwoOfficesThatEndWithTheRun) {
     EXPECT_EQ(during.size(), 2u) << "offices seen during the run";
     EXPECT_TRUE(ourOffices().empty()) << "an office outlived the run";
     for (const auto& file : files) EXPECT_EQ(textOf(file), u"The new mill\rstands by the river\r");
+    // With two processors to use, each office keeps to one of its own.
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+    if (CPU_COUNT(&mine) >= 2 && processors.size() == 2) {
+        const auto first = processors.begin()->second;
+        const auto second = std::next(processors.begin())->second;
+        EXPECT_EQ(first.size(), 1u);
+        EXPECT_EQ(second.size(), 1u);
+        EXPECT_NE(first, second);
+    }
 }
 
 // A run over packages and text files alone never starts LibreOffice: here a

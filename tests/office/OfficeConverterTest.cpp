@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -101,10 +102,32 @@ TEST_F(RealOfficeTest, AHungOfficeFailsOnlyTheDocumentInHand) {
     EXPECT_EQ(converter.startCount(), 2);
 }
 
+// Whether a process of the converter (its helper) waits at the opening of a
+// pipe for a writer, within a few seconds.
+bool waitsToReadAPipe(OfficeConverter& converter) {
+    const std::string folder = converter.makeWorkFolder().parent_path().string();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+            const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            if (arguments.find(folder) == std::string::npos) continue;
+            std::ifstream wchan(entry.path() / "wchan");
+            std::string waitsIn;
+            std::getline(wchan, waitsIn);
+            if (waitsIn == "wait_for_partner" || waitsIn == "fifo_open") return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // An office that stops in the middle of a document (a crash, the OOM
 // killer) fails that document alone, with its own reason, and the next one
-// gets a new office. The document is a pipe: the office is inside the
-// conversion once it opens it, and is killed there.
+// gets a new office. The document is a pipe, which the office turns down and
+// the helper then opens to see whether it is encrypted: the office is killed
+// while the helper waits there, inside the conversion, and only then is the
+// pipe given a writer, so that the helper goes on with the office gone.
 TEST_F(RealOfficeTest, AnOfficeThatStopsDuringADocumentFailsOnlyThatDocument) {
     const auto offices = officesOf(converter);
     ASSERT_EQ(offices.size(), 1u);
@@ -112,10 +135,15 @@ TEST_F(RealOfficeTest, AnOfficeThatStopsDuringADocumentFailsOnlyThatDocument) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     Conversion during;
     std::thread conversion([&] { during = converter.convert(pipe, dir / "pipe.docx", "MS Word 2007 XML"); });
-    const int writer = ::open(pipe.c_str(), O_WRONLY);  // returns once the office reads
+    const bool waits = waitsToReadAPipe(converter);
     ::kill(offices[0], SIGKILL);
+    const bool ended = endsSoon(offices[0]);
+    // Open until the conversion ends: the helper opens the pipe more than once.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
     conversion.join();
-    ::close(writer);
+    if (writer >= 0) ::close(writer);
+    ASSERT_TRUE(waits) << "the helper never opened the pipe";
+    ASSERT_TRUE(ended);
     EXPECT_EQ(during.failure, ConversionFailure::Ended);
     EXPECT_EQ(during.message, "LibreOffice stopped while it converted the document (it may be damaged)");
     const Conversion next = convertDoc();
