@@ -47,6 +47,9 @@ std::optional<std::string> openDocumentLoss(std::string_view bytes) {
             if (std::any_of(std::begin(kScriptBindings), std::end(kScriptBindings),
                             [&](std::string_view mark) { return part.find(mark) != std::string::npos; }))
                 return "macros bound to events or links";
+            // A Word package has no linked sections: the section comes back
+            // holding the text it showed, without its link.
+            if (part.find("<text:section-source") != std::string::npos) return "sections linked to other documents";
         }
     } catch (const std::exception&) {
         // Damaged: LibreOffice says so when it reads the document.

@@ -1,9 +1,10 @@
 #pragma once
 // What a document holds that the round trip through LibreOffice would drop:
 // macros (VBA in a Word 97-2003 file, Basic or other scripts in an
-// OpenDocument text) and bindings of macros to events. The engine processes
-// the document as a Word package, which holds none of these, so a document
-// converted back comes out without them. A replacing run refuses such a
+// OpenDocument text), bindings of macros to events and sections linked to
+// other documents. The engine processes the document as a Word package,
+// which holds none of these, so a document converted back comes out without
+// them. A replacing run refuses such a
 // document unless the user allows the loss.
 #include <optional>
 #include <string>

@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     "xlink:href=\"vnd.sun.star.script:Standard.M.Main?language=Basic\"/>"
                                     "</office:event-listeners></office:text></office:body>"),
                  ".odt", "macros bound to events or links"},
+        LossCase{"linkedSection",
+                 odt({}, kContent + "<text:section text:name=\"S1\"><text:section-source "
+                                    "xlink:href=\"../other.odt\"/><text:p>shown</text:p></text:section>"
+                                    "</office:text></office:body>"),
+                 ".odt", "sections linked to other documents"},
         LossCase{"wordDocument", compound({{"WordDocument"}, {"1Table"}}), ".doc", nullptr},
         LossCase{"wordMacros", compound({{"WordDocument"}, {"Macros", "VBA", "dir"}, {"Macros", "PROJECT"}}), ".doc",
                  "VBA macros"},
