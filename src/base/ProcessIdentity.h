@@ -24,4 +24,10 @@ const std::string& machineName();
 
 pid_t processId();
 
+// What the kernel says of a process in the file name of its /proc entry
+// ("cmdline", "comm"); empty when it cannot be read. Read with plain system
+// calls: a process can end in the middle of the read, which a C++ stream
+// buffer reports by throwing.
+std::string processFile(pid_t pid, const char* name);
+
 }  // namespace tarnwick

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -53,9 +51,8 @@ std::vector<pid_t> processesOf(const fs::path& folder) {
         if (pid.find_first_not_of("0123456789") != std::string::npos || std::stol(pid) == ::getpid()) continue;
         struct stat st {};
         if (::stat(it->path().c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
-        std::ifstream cmdline(it->path() / "cmdline", std::ios::binary);
-        const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (arguments.find(name) != std::string::npos) found.push_back(static_cast<pid_t>(std::stol(pid)));
+        if (processFile(static_cast<pid_t>(std::stol(pid)), "cmdline").find(name) != std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stol(pid)));
     }
     return found;
 }

@@ -8,8 +8,6 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -114,13 +112,12 @@ bool isUserOfficeProcess(pid_t pid) {
     const std::filesystem::path entry = "/proc/" + std::to_string(pid);
     struct stat st {};
     if (::stat(entry.c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
-    std::ifstream comm(entry / "comm");
-    std::string command;
-    if (!std::getline(comm, command)) return false;
+    std::string command = processFile(pid, "comm");
+    if (command.ends_with('\n')) command.pop_back();
     if (command != "soffice.bin" && command != "soffice" && command != "oosplash") return false;
-    std::ifstream cmdline(entry / "cmdline", std::ios::binary);
-    const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-    return arguments.find("/" + std::string(office::kPrivateFolderPrefix)) == std::string::npos;
+    const std::string arguments = processFile(pid, "cmdline");
+    // A process that ended meanwhile reads as empty: not an office that holds a document.
+    return !arguments.empty() && arguments.find("/" + std::string(office::kPrivateFolderPrefix)) == std::string::npos;
 }
 
 std::function<bool()> setUserOfficeCheck(std::function<bool()> check) {

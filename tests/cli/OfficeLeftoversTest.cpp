@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "CliRunner.h"
 #include "ListRows.h"
+#include "base/ProcessIdentity.h"
 #include "office/OfficeConverter.h"
 #include "support/TempFolder.h"
 
@@ -28,8 +28,7 @@ using testing::TempFolder;
 const std::filesystem::path kArchive = std::filesystem::path(TARNWICK_SHARED_DIR) / "corpus/legacy/apache-tika";
 
 std::string commandLine(const std::filesystem::path& process) {
-    std::ifstream in(process / "cmdline", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return processFile(static_cast<pid_t>(std::stol(process.filename().string())), "cmdline");
 }
 
 // Running processes (not zombies) whose command line holds the text, with

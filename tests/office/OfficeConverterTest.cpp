@@ -9,10 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
+#include "base/ProcessIdentity.h"
 #include "office/OfficeConverter.h"
 #include "support/DocxContent.h"
 #include "support/OfficeProcesses.h"
@@ -50,8 +50,7 @@ std::vector<pid_t> officesOf(OfficeConverter& converter) {
     std::vector<pid_t> found;
     for (const auto& process : testing::officeProcessFolders()) {
         const std::string name = process.filename().string();
-        std::ifstream cmdline(process / "cmdline", std::ios::binary);
-        const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        const std::string arguments = processFile(std::stoi(name), "cmdline");
         if (arguments.find(folder) != std::string::npos && alive(std::stoi(name))) found.push_back(std::stoi(name));
     }
     return found;
@@ -102,24 +101,27 @@ TEST_F(RealOfficeTest, AHungOfficeFailsOnlyTheDocumentInHand) {
     EXPECT_EQ(converter.startCount(), 2);
 }
 
-// Whether a process of the converter (its helper) waits at the opening of a
-// pipe for a writer, within a few seconds.
-bool waitsToReadAPipe(OfficeConverter& converter) {
-    const std::string folder = converter.makeWorkFolder().parent_path().string();
+// The command name of a process whose command line names the folder (the
+// converter's helper or office) and one of whose threads waits at the opening
+// of a pipe for a writer, within a few seconds; empty when none does.
+std::string waitsToReadAPipe(const std::string& folder) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code ec;
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-            const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-            if (arguments.find(folder) == std::string::npos) continue;
-            std::ifstream wchan(entry.path() / "wchan");
-            std::string waitsIn;
-            std::getline(wchan, waitsIn);
-            if (waitsIn == "wait_for_partner" || waitsIn == "fifo_open") return true;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (processFile(std::stoi(pid), "cmdline").find(folder) == std::string::npos) continue;
+            for (const auto& task : std::filesystem::directory_iterator(entry.path() / "task", ec)) {
+                std::ifstream wchan(task.path() / "wchan");
+                std::string waitsIn;
+                std::getline(wchan, waitsIn);
+                if (waitsIn == "wait_for_partner" || waitsIn == "fifo_open") return processFile(std::stoi(pid), "comm");
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return {};
 }
 
 // An office that stops in the middle of a document (a crash, the OOM
@@ -133,16 +135,18 @@ TEST_F(RealOfficeTest, AnOfficeThatStopsDuringADocumentFailsOnlyThatDocument) {
     ASSERT_EQ(offices.size(), 1u);
     const auto pipe = dir / "pipe.doc";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Asked before the conversion holds the converter.
+    const std::string folder = converter.makeWorkFolder().parent_path().string();
     Conversion during;
     std::thread conversion([&] { during = converter.convert(pipe, dir / "pipe.docx", "MS Word 2007 XML"); });
-    const bool waits = waitsToReadAPipe(converter);
+    const std::string waits = waitsToReadAPipe(folder);
     ::kill(offices[0], SIGKILL);
     const bool ended = endsSoon(offices[0]);
     // Open until the conversion ends: the helper opens the pipe more than once.
     const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
     conversion.join();
     if (writer >= 0) ::close(writer);
-    ASSERT_TRUE(waits) << "the helper never opened the pipe";
+    ASSERT_FALSE(waits.empty()) << "the pipe was never opened";
     ASSERT_TRUE(ended);
     EXPECT_EQ(during.failure, ConversionFailure::Ended);
     EXPECT_EQ(during.message, "LibreOffice stopped while it converted the document (it may be damaged)");
