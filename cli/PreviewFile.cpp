@@ -8,9 +8,9 @@
 #include "base/Utf.h"
 #include "model/Entries.h"
 #include "model/clsProjectWord.h"
-#include "run/FileDigest.h"
 #include "run/NativePath.h"
 #include "run/Places.h"
+#include "word/crypto/Digest.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -31,7 +31,7 @@ public:
         return *this;
     }
     Fingerprint& operator<<(bool b) { return *this << static_cast<uint64_t>(b); }
-    std::string digest() const { return sha256Hex(mText); }
+    std::string digest() const { return word::crypto::sha256Hex(mText); }
 
 private:
     std::string mText;

@@ -51,7 +51,15 @@ RecordSpool::~RecordSpool() {
 }
 
 RecordSpool::Span RecordSpool::append(const std::vector<ReplacementRecord>& records) {
+    // Sized first: a document's records are written once, with no growing copies.
+    size_t size = 0;
+    for (const ReplacementRecord& r : records) {
+        size += sizeof r.row + sizeof r.place + sizeof r.n + 1 + 4 * sizeof(uint32_t);
+        for (const std::u16string* t : {&r.before, &r.found, &r.replacement, &r.after})
+            size += t->size() * sizeof(char16_t);
+    }
     std::string bytes;
+    bytes.reserve(size);
     for (const ReplacementRecord& r : records) {
         putRaw(bytes, r.row);
         putRaw(bytes, r.place);
@@ -61,7 +69,7 @@ RecordSpool::Span RecordSpool::append(const std::vector<ReplacementRecord>& reco
     }
     Span span{0, bytes.size(), static_cast<uint32_t>(records.size()), false};
     if (bytes.empty()) return span;
-    if (mMemory.size() + bytes.size() > mBudget && !mFile && !mFileFailed) {
+    if (mMemoryBytes + bytes.size() > mBudget && !mFile && !mFileFailed) {
         mFile = std::tmpfile();
         mFileFailed = mFile == nullptr;
     }
@@ -76,26 +84,29 @@ RecordSpool::Span RecordSpool::append(const std::vector<ReplacementRecord>& reco
         // What the file holds stays readable; the rest is kept in memory.
         mFileFailed = true;
     }
+    // Each document's records stay a block of their own: one growing string
+    // would copy all that came before every time it grows.
     span.offset = mMemory.size();
     span.inMemory = true;
-    mMemory += bytes;
+    mMemoryBytes += bytes.size();
+    mMemory.push_back(std::move(bytes));
     return span;
 }
 
 std::vector<ReplacementRecord> RecordSpool::read(const Span& span) const {
     std::vector<ReplacementRecord> records;
     if (span.count == 0) return records;
-    std::string bytes;
-    if (span.inMemory) {
-        bytes = mMemory.substr(span.offset, span.bytes);
-    } else {
-        bytes.resize(span.bytes);
+    std::string fromFile;
+    if (!span.inMemory) {
+        fromFile.resize(span.bytes);
         mFileRead = true;
         if (std::fflush(mFile) != 0 || std::fseek(mFile, static_cast<long>(span.offset), SEEK_SET) != 0 ||
-            std::fread(bytes.data(), 1, bytes.size(), mFile) != bytes.size())
+            std::fread(fromFile.data(), 1, fromFile.size(), mFile) != fromFile.size())
             throw std::runtime_error("The listed replacements could not be read back");
+    } else if (span.offset >= mMemory.size()) {
+        throw std::runtime_error("The listed replacements could not be read back");
     }
-    Reader in(bytes);
+    Reader in(span.inMemory ? mMemory[span.offset] : fromFile);
     records.reserve(span.count);
     for (uint32_t i = 0; i < span.count; ++i) {
         ReplacementRecord r;

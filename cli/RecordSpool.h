@@ -17,7 +17,7 @@ namespace tarnwick::cli {
 class RecordSpool {
 public:
     struct Span {
-        uint64_t offset = 0;
+        uint64_t offset = 0;  // in memory: the number of the document's block
         uint64_t bytes = 0;
         uint32_t count = 0;
         bool inMemory = false;
@@ -36,7 +36,8 @@ public:
 
 private:
     uint64_t mBudget;
-    std::string mMemory;
+    std::vector<std::string> mMemory;  // one block a document
+    uint64_t mMemoryBytes = 0;
     // Made when the budget is spent. Without one (none could be made, or the
     // disk is full) the records stay in memory.
     std::FILE* mFile = nullptr;

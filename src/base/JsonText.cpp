@@ -5,8 +5,17 @@
 namespace tarnwick {
 
 std::string jsonQuoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    // Characters that need no escape go over in runs: reports quote every
+    // context of every listed replacement, nearly all of it plain text.
+    size_t plain = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -29,17 +38,16 @@ std::string jsonQuoted(std::string_view text) {
             case '\f':
                 out += "\\f";
                 break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            }
         }
     }
-    return out + "\"";
+    out.append(text.substr(plain));
+    out += '"';
+    return out;
 }
 
 }  // namespace tarnwick

@@ -13,7 +13,6 @@
 #include "run/BackupCopy.h"
 #include "run/DocumentHold.h"
 #include "run/FileDateTime.h"
-#include "run/FileDigest.h"
 #include "run/FileSelection.h"
 #include "run/Places.h"
 #include "run/ReadOnlyFile.h"
@@ -25,6 +24,7 @@
 #include "word/DocumentFile.h"
 #include "word/EngineError.h"
 #include "word/Section.h"
+#include "word/crypto/Digest.h"
 #include "word/objects/PropertyText.h"
 #include "word/story/Revisions.h"
 #include "word/xml/XmlNames.h"
@@ -147,7 +147,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             std::optional<word::DocumentReadWatch> digest;
             if (lists())
                 digest.emplace([this, first = true](const std::filesystem::path&, std::string_view bytes) mutable {
-                    if (first) mRecorder.setSha256(sha256Hex(bytes));
+                    if (first) mRecorder.setSha256(word::crypto::sha256Hex(bytes));
                     first = false;
                 });
             if (legacy) {

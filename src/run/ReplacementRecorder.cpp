@@ -31,8 +31,22 @@ void ReplacementRecorder::keep(ReplacementRecord&& record) {
         ++mRecords.omitted;
 }
 
+bool ReplacementRecorder::full() {
+    if (mRecords.listed.size() < kMaxListedRecords) return false;
+    // Numbered still, so that the ones after it keep their numbers.
+    ++mNumbers[(static_cast<uint64_t>(mRow) << 8) | mPlace];
+    ++mRecords.omitted;
+    return true;
+}
+
 bool ReplacementRecorder::replacing(std::u16string_view text, size_t start, size_t end,
                                     std::u16string_view replacement) {
+    // Beyond the listed ones a replacement is only counted; its context is
+    // never built. A run that takes approvals compares every one it meets.
+    if (!mApproval && full()) {
+        ++mMade;
+        return true;
+    }
     ReplacementRecord record = recordOf(text, start, end);
     record.replacement = shownText(replacement);
     if (mApproval) {
@@ -53,6 +67,7 @@ bool ReplacementRecorder::replacing(std::u16string_view text, size_t start, size
 }
 
 void ReplacementRecorder::occurrence(std::u16string_view text, size_t start, size_t end) {
+    if (full()) return;
     keep(recordOf(text, start, end));
 }
 

@@ -38,6 +38,8 @@ public:
 private:
     ReplacementRecord recordOf(std::u16string_view text, size_t start, size_t end);
     void keep(ReplacementRecord&& record);
+    // Whether the listed records are complete; if so the next one is numbered and counted as omitted.
+    bool full();
 
     const ApprovedDocument* mApproval = nullptr;
     uint32_t mRow = 0;

@@ -83,7 +83,12 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
         rang.Collapse(word::wdCollapseStart);
 
         log.step(80);
-        if (editsDocuments(mode)) {
+        // The replacing call searches from the range's start to the story's
+        // end, as the count did when the range reached that end or was
+        // collapsed: over the same text, a count of none means it would find
+        // none either, and the second pass over the text is spared.
+        const bool countCoveredAll = start == end || end >= rang.story().length();
+        if (editsDocuments(mode) && (mFoundCount > 0 || !countCoveredAll)) {
             if (vEntry.ReplaceFirstOnly) {
                 if (find.Execute(word::wdReplaceOne)) {
                     rang.Start(start);

@@ -170,7 +170,7 @@ bool Find::Execute(int Replace) {
             // The matcher reads at most `context` units before where it starts, so the
             // scan goes on in the original text (positions need no shifting) with the
             // replaced text's last units copied in front of each start.
-            std::u16string work = text;
+            std::u16string work;  // a copy of the text, made when the scan first needs one
             std::u16string tail;  // the last units of the text as replaced so far
             size_t tailAt = 0;    // original position up to which `tail` is taken
             uint64_t replacedLength = 0;
@@ -194,6 +194,7 @@ bool Find::Execute(int Replace) {
                     std::optional<Match> hit;
                     std::u16string repl;
                     if (replacedLength >= context && pos >= context) {
+                        if (work.empty()) work = text;
                         std::copy(tail.begin(), tail.end(), work.begin() + static_cast<std::ptrdiff_t>(pos - context));
                         objects.setShift(0);
                         hit = m.find(work, pos, b);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CliRunner.h"
 #include "ListRows.h"
@@ -30,13 +31,21 @@ constexpr const char* kLibraries[] = {"libcrypto.so.3",   "libxlsxwriter.so.4",
                                       "libgsf-1.so.114",  workbook::kFreeXlLibraryFile,
                                       kSodiumLibraryFile, kIcuI18nLibraryFile};
 
-// A replacing run over one document, with the loader's list of the files it loaded on standard error.
-CliResult runWithLoaderReport(const TempFolder& dir) {
+// A replacing run (or another, by its options) over one document, with the
+// loader's list of the files it loaded on standard error.
+CliResult runWithLoaderReport(const TempFolder& dir, std::vector<std::string> options = {}) {
     ScopedEnv debug("LD_DEBUG", "files");
     ScopedEnv password("TARNWICK_TEST_OPEN", "open sesame");
-    CliProcess run({"--no-progress", "--json", "--list", (dir / "list.csv").string(), "--folder",
-                    (dir / "docs").string(), "--open-password-env", "TARNWICK_TEST_OPEN"},
-                   dir.path());
+    std::vector<std::string> args{"--no-progress",
+                                  "--json",
+                                  "--list",
+                                  (dir / "list.csv").string(),
+                                  "--folder",
+                                  (dir / "docs").string(),
+                                  "--open-password-env",
+                                  "TARNWICK_TEST_OPEN"};
+    args.insert(args.end(), options.begin(), options.end());
+    CliProcess run(args, dir.path());
     return run.wait();
 }
 
@@ -49,11 +58,17 @@ TEST(FirstUseLoading, AnOrdinaryRunLoadsNoneOfTheLibrariesKeptForLater) {
     dir.write("list.csv", std::string(testing::kHeadings) + testing::listRow("apple", "pear"));
     std::filesystem::create_directories(dir / "docs");
     testing::writeZip(dir / "docs" / "plain.docx", testing::docxParts("<w:p><w:r><w:t>apple</w:t></w:r></w:p>"));
-    const CliResult run = runWithLoaderReport(dir);
-    ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
-    ASSERT_TRUE(loaded(run, "libpugixml.so.1")) << "the loader's report is missing: " << run.err.substr(0, 2000);
-    for (const char* library : kLibraries) EXPECT_FALSE(loaded(run, library)) << library << " loaded at start";
-    EXPECT_NE(run.out.find("\"changedFileCount\": 1"), std::string::npos) << run.out;
+    // A preview (first: it leaves the document as it was) digests every
+    // document it reads, with the program's own SHA-256.
+    for (const char* preview : {"--preview", ""}) {
+        SCOPED_TRACE(*preview ? preview : "replacing");
+        const CliResult run =
+            runWithLoaderReport(dir, *preview ? std::vector<std::string>{preview} : std::vector<std::string>{});
+        ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+        ASSERT_TRUE(loaded(run, "libpugixml.so.1")) << "the loader's report is missing: " << run.err.substr(0, 2000);
+        for (const char* library : kLibraries) EXPECT_FALSE(loaded(run, library)) << library << " loaded at start";
+        EXPECT_NE(run.out.find("\"changedFileCount\": 1"), std::string::npos) << run.out;
+    }
 }
 
 TEST(FirstUseLoading, AnEncryptedDocumentLoadsOpenSslAndIsReplaced) {

@@ -355,6 +355,25 @@ TEST_F(PreviewTest, SearchOnlyListsOccurrencesWithExactCountsBeyondTheListedOnes
               (std::vector<std::string>{"row 1 Body #1: \u2026one [x]\u2192tab\u00b6\u2026"}));
 }
 
+TEST_F(PreviewTest, APreviewBeyondTheListedOnesCountsAndNumbersEveryReplacement) {
+    std::string many;
+    for (int i = 0; i < 1003; ++i) many += "x ";
+    doc("many.docx", {{many + "z"}});
+    // The second row meets the text the first one left, past the listed ones.
+    dir.write("list.csv", listOf({{"x", "y"}, {"z", "w"}}));
+    const CliResult r = cli({"--list", "@/list.csv", "--folder", "@/docs", "--preview", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const cli::JsonValue out = json(r);
+    const cli::JsonValue& d = document(out, "many.docx");
+    EXPECT_EQ(d.member("counts")->items.at(0).member("count")->number, 1003);
+    EXPECT_EQ(d.member("counts")->items.at(1).member("count")->number, 1);
+    const auto& listed = d.member("replacements")->items;
+    ASSERT_EQ(listed.size(), 1000u);
+    EXPECT_EQ(listed.back().member("n")->number, 1000);
+    EXPECT_EQ(d.member("replacementsOmitted")->number, 4);  // three of the first row, the second row's one
+    EXPECT_EQ(visibleText(readPart(dir / "docs/many.docx", "word/document.xml")), many + "z");
+}
+
 TEST_F(PreviewTest, AnXlsxTableIsAWorkbook) {
     doc("a.docx", {{"apple"}});
     dir.write("list.csv", listOf({{"apple", "pear"}}));

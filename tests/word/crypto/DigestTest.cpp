@@ -1,13 +1,27 @@
 // SHA-256 against the published test vectors, at the lengths where the
-// padding takes one block or two.
+// padding takes one block or two, on the portable block function and on the
+// processor's SHA extensions (where this machine has them); the two must
+// agree at every length around the block edges and for data not aligned.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "word/crypto/Digest.h"
 
 namespace tarnwick::word::crypto {
 namespace {
+
+struct Engine {
+    const char* name;
+    detail::Sha256Blocks blocks;
+};
+
+std::vector<Engine> engines() {
+    std::vector<Engine> out{{"portable", &detail::sha256BlocksPortable}};
+    if (detail::Sha256Blocks fast = detail::sha256BlocksAccelerated()) out.push_back({"SHA extensions", fast});
+    return out;
+}
 
 TEST(Sha256, MatchesThePublishedVectors) {
     struct Case {
@@ -25,6 +39,22 @@ TEST(Sha256, MatchesThePublishedVectors) {
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const Case& c : cases) EXPECT_EQ(sha256Hex(c.input), c.digest) << c.input.size() << " bytes";
+    for (const Engine& e : engines())
+        for (const Case& c : cases)
+            EXPECT_EQ(detail::sha256Hex(c.input, e.blocks), c.digest) << e.name << ", " << c.input.size() << " bytes";
+}
+
+TEST(Sha256, TheProcessorsExtensionsAgreeWithThePortableFunction) {
+    const detail::Sha256Blocks fast = detail::sha256BlocksAccelerated();
+    if (!fast) GTEST_SKIP() << "this processor has no SHA extensions";
+    // Every byte value, at every length up to five blocks, read from an odd address.
+    std::string bytes(1 + 5 * 64, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 167 + 13) & 0xFF);
+    const std::string_view unaligned = std::string_view(bytes).substr(1);
+    for (size_t n = 0; n <= unaligned.size(); ++n)
+        ASSERT_EQ(detail::sha256Hex(unaligned.substr(0, n), fast),
+                  detail::sha256Hex(unaligned.substr(0, n), &detail::sha256BlocksPortable))
+            << n << " bytes";
 }
 
 }  // namespace
