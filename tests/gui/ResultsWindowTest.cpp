@@ -469,6 +469,31 @@ TEST_F(RunResultsTest, ASecondRunStartsFromCleanResults) {
     EXPECT_EQ(visibleText(readPart(changed, "word/document.xml")), "Mr Jones met Jones.");
 }
 
+// From the engine to the window: a run's reason is shown in the window's
+// language, and the size the user gave one run's window is where the next
+// run's window opens.
+TEST_F(RunResultsTest, TheNextRunsWindowKeepsItsSizeAndSpeaksTheLanguage) {
+    EnglishAgain englishAgain;
+    gLanguageFile = "German.lng";
+    applyLanguage();
+    fill();
+    dialogs.answers = {Answer::Yes};
+    runBy("cmdStartSearching");
+    QTreeWidget& errors = tree("trvErrors");
+    ASSERT_EQ(roots(errors), QStringList{qs(broken)});
+    EXPECT_TRUE(errors.topLevelItem(0)->child(0)->text(0).startsWith(QStringLiteral("Das Dokument ist beschädigt")))
+        << errors.topLevelItem(0)->child(0)->text(0).toStdString();
+
+    const QSize given = processing().size() + QSize(120, 90);
+    processing().resize(given);
+    processing().close();
+    QApplication::processEvents();
+    ASSERT_EQ(window->processingWindow(), nullptr) << "the closed window is gone";
+    dialogs.answers = {Answer::Yes};
+    runBy("cmdStartSearching");
+    EXPECT_EQ(processing().size(), given);
+}
+
 // While a run goes, what it reads cannot change under it and no project
 // replaces the one shown; Stop, Exit and the help stay usable.
 TEST_F(RunResultsTest, ARunLocksTheProjectUntilItEnds) {
