@@ -63,7 +63,9 @@ constexpr ReasonPattern kPatterns[] = {
     {"TextNotEncodable", u"The text holds characters that the document's encoding (Windows-1252) cannot store."},
     {"SubdocumentIsMaster", u"The sub-document is the master document itself."},
     {"EmptyFile", u"The file is empty (0 bytes); it holds no document"},
-    {"FileIsOtherKind", u"The file is %1 document named %2"},
+    // The kind with its article: "a PDF", "an HTML".
+    {"FileIsOtherKindA", u"The file is a %1 document named %2"},
+    {"FileIsOtherKindAn", u"The file is an %1 document named %2"},
     {"FileIsNotFormat", u"The file is not a %1 document, though it is named %2"},
     // Saving.
     {"NotSaved", u"The document could not be saved: %1"},

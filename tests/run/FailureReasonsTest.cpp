@@ -130,6 +130,11 @@ TEST(FailureReasons, TheCoresOwnTextsAreKnownReasons) {
         {engineText([&] { word::Document(unknown, u"", u""); }), "UnknownFormat"},
         {engineText([&] { word::Document(damaged, u"", u""); }), "Damaged"},
         {text::fromUtf8(*office::legacyContentMismatch("", *office::legacyFormatOf("a.doc"))), "EmptyFile"},
+        {text::fromUtf8(*office::legacyContentMismatch("%PDF-1.4", *office::legacyFormatOf("a.doc"))),
+         "FileIsOtherKindA"},
+        {text::fromUtf8(
+             *office::legacyContentMismatch("<html><body>x</body></html>", *office::legacyFormatOf("a.rtf"))),
+         "FileIsOtherKindAn"},
         {text::fromUtf8(*office::firstDifference(u"The new mill opens", u"The new mall opens")), "DifferenceBecomes"},
         {text::fromUtf8(*office::firstDifference(u"The new mill opens", u"The new opens")), "Difference"},
         {text::fromUtf8(*office::firstDifference(u"mill", u"mall")), "DifferenceBecomesAtStart"},
