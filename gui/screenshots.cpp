@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -102,7 +103,7 @@ bool savePreview(frmMain& window, const std::filesystem::path& documents, const 
     frmProcessingDocuments* processing = window.processingWindow();
     PreviewPanel* panel = window.previewPanel();
     if (!processing || !panel || panel->model().rowCount() < 3) return false;
-    processing->resize(760, 520);
+    processing->resize(std::max(760, processing->width()), 520);
     PreviewModel& model = panel->model();
     model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
     model.setData(model.index(1, 0, model.index(0, 0)), Qt::Unchecked, Qt::CheckStateRole);
@@ -123,7 +124,7 @@ bool saveRun(frmMain& window, const std::filesystem::path& documents, const QDir
     window.cmdStartReplacing_Click();
     frmProcessingDocuments* processing = window.processingWindow();
     if (!processing || !window.isRunning()) return false;
-    processing->resize(560, 520);
+    processing->resize(processing->width(), 520);
     auto* bar = processing->findChild<QProgressBar*>(QStringLiteral("pgbar1"));
     // Only for this run: it reads this function's locals.
     const auto halfway = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {

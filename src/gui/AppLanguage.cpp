@@ -62,6 +62,17 @@ QString languageLocale() {
     return {};
 }
 
+bool ownFileDialogs(const QString& chosenLocale, const QLocale& system, bool sandboxed) {
+    if (sandboxed || chosenLocale.isEmpty()) return false;
+    return QLocale(chosenLocale).language() != system.language();
+}
+
+QFileDialog::Options fileDialogOptions() {
+    const bool sandboxed = qEnvironmentVariableIsSet("FLATPAK_ID") || qEnvironmentVariableIsSet("SNAP");
+    return ownFileDialogs(languageLocale(), QLocale::system(), sandboxed) ? QFileDialog::DontUseNativeDialog
+                                                                          : QFileDialog::Options();
+}
+
 QString productName() {
     return qs(ReadLngValue(u"frmMain", u"frmMain.caption"));
 }

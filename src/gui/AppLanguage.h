@@ -3,6 +3,8 @@
 // titles the windows and message boxes, and Qt's own texts (standard
 // buttons, the text boxes' context menu, the file dialog) from Qt's
 // translations for the language's locale.
+#include <QFileDialog>
+#include <QLocale>
 #include <QString>
 
 namespace tarnwick::gui {
@@ -20,6 +22,17 @@ QString productName();
 // QEvent::LanguageChange). Without Qt's translations for the locale (the
 // package is not installed) Qt's own texts stay English, quietly.
 void applyLanguage();
+
+// Whether the file dialogs are Qt's own rather than the desktop's. A
+// dialog the desktop draws speaks the system's language, whatever language
+// the user chose here; Qt's own speaks ours (through Qt's translations). So
+// ours is used where the two languages differ, and the desktop's (with its
+// bookmarks, previews and habits) where they agree or nothing says which
+// language ours is. In a sandbox only the desktop's portal dialog can reach
+// the user's files, so it stays.
+bool ownFileDialogs(const QString& chosenLocale, const QLocale& system, bool sandboxed);
+// The options every file dialog is opened with, for the current language.
+QFileDialog::Options fileDialogOptions();
 
 // Where Qt's translations are looked for; the tests point it elsewhere.
 void setQtTranslationsFolder(const QString& folder);

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "gui/AppLanguage.h"
 #include "gui/GuiMessages.h"
 #include "gui/GuiText.h"
 #include "localisation/LanguageFile.h"
@@ -88,17 +89,18 @@ void QtDialogs::plainText(QWidget* parent, const QString& text, Icon icon) {
 }
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter, nullptr, fileDialogOptions());
 }
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& filter) {
     // The program asks before replacing a file where that matters (the list
     // export) and adds no extension: what the user typed is the name.
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, title, QString(), filter, nullptr,
+                                        fileDialogOptions() | QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtDialogs::folder(QWidget* parent, const QString& title) {
-    return QFileDialog::getExistingDirectory(parent, title);
+    return QFileDialog::getExistingDirectory(parent, title, QString(), fileDialogOptions() | QFileDialog::ShowDirsOnly);
 }
 
 int QtDialogs::exec(QDialog& dialog) {

@@ -486,5 +486,31 @@ TEST_F(LanguageCoverageTest, TheLocaleComesFromTheFileOrItsName) {
     }
 }
 
+// A file dialog the desktop draws speaks the system's language: where ours
+// is another, Qt's own dialog (which speaks ours) is used instead.
+TEST_F(LanguageCoverageTest, FileDialogsAreQtsOwnWhereTheChosenLanguageIsNotTheSystems) {
+    const struct {
+        const char* chosen;
+        const char* system;
+        bool sandboxed;
+        bool own;
+    } cases[] = {
+        {"de", "en_US", false, true},     {"en", "de_DE", false, true},  {"de", "de_AT", false, false},
+        {"de_CH", "de_DE", false, false}, {"en", "en_GB", false, false}, {"", "fr_FR", false, false},
+        {"de", "en_US", true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ownFileDialogs(QLatin1String(c.chosen), QLocale(QLatin1String(c.system)), c.sandboxed), c.own)
+            << c.chosen << " on " << c.system << (c.sandboxed ? " in a sandbox" : "");
+
+    // The options the program opens its dialogs with follow the chosen language.
+    for (const auto& [file, language] : {std::pair{"German.lng", QLocale::German}, {"English.lng", QLocale::English}}) {
+        gLanguageFile = file;
+        EXPECT_EQ(fileDialogOptions().testFlag(QFileDialog::DontUseNativeDialog),
+                  QLocale::system().language() != language)
+            << file;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::gui::testing

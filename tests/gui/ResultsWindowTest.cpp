@@ -10,15 +10,20 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <fstream>
 
 #include "RunFixture.h"
+#include "gui/AppLanguage.h"
 #include "gui/GuiMessages.h"
 #include "gui/desktop/DesktopOpener.h"
+#include "gui/results/PreviewModel.h"
+#include "gui/results/PreviewPanel.h"
 #include "gui/results/frmProcessingDocuments.h"
 #include "lists/workbook/Workbook.h"
 #include "run/ReportEvent.h"
@@ -198,6 +203,165 @@ TEST_F(ResultsWindowTest, ALongFailureReasonCanBeReadWhole) {
     EXPECT_GE(shown.height(), 2 * metrics.lineSpacing()) << "the reason wraps onto more lines";
 }
 
+// Puts the window's language back to English when a test has changed it.
+struct EnglishAgain {
+    ~EnglishAgain() {
+        gLanguageFile = "English.lng";
+        applyLanguage();
+    }
+};
+
+// The engine's reasons are shown in the window's language with their
+// variable parts as given, and again in the other language after a switch.
+TEST_F(ResultsWindowTest, FailureReasonsAreShownInTheWindowsLanguageAndFollowASwitch) {
+    EnglishAgain englishAgain;
+    struct Case {
+        const char* reason;  // as the core gives it
+        const char* german;
+    };
+    const Case cases[] = {
+        {"The document is read-only", "Das Dokument ist schreibgeschützt"},
+        {"The document changed after the preview", "Das Dokument wurde nach der Vorschau geändert"},
+        // LibreOffice's own words stay as it said them.
+        {"LibreOffice could not open the document: General input/output error",
+         "LibreOffice konnte das Dokument nicht öffnen: General input/output error"},
+        // Where the text differs is a phrase of its own; the words quoted stay.
+        {"Converting the document back to its own format would change its text beyond the replacements (after "
+         "\"The new\", \"mill\" would become \"mall\"); the document was left unchanged",
+         "Das Zurückwandeln in sein eigenes Format würde den Text des Dokuments über die Ersetzungen hinaus ändern "
+         "(nach \"The new\" würde \"mill\" zu \"mall\"); das Dokument blieb unverändert"},
+        {"The document holds Basic macros, which converting it back to .odt would drop (allow the loss with the "
+         "option \"Allow Losses In Older Formats\" or --allow-round-trip-loss); the document was left unchanged",
+         "Das Dokument enthält Basic-Makros, die beim Zurückwandeln nach .odt verloren gingen (lassen Sie den Verlust "
+         "mit der Option „Verluste bei älteren Formaten zulassen“ oder --allow-round-trip-loss zu); das Dokument "
+         "blieb unverändert"},
+        // A reason no key knows is shown as the core wrote it.
+        {"A reason added later", "A reason added later"},
+    };
+    gLanguageFile = "German.lng";
+    applyLanguage();
+    window->beginRun(false, {u"Smith"});
+    for (size_t i = 0; i < std::size(cases); ++i)
+        file(QStringLiteral("/docs/%1.docx").arg(i), {{"Smith", 0}}, true, QString::fromUtf8(cases[i].reason));
+    auto& errors = tree("trvErrors");
+    ASSERT_EQ(errors.topLevelItemCount(), static_cast<int>(std::size(cases)));
+    auto reasonShown = [&](size_t i) { return errors.topLevelItem(static_cast<int>(i))->child(0); };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].reason);
+        EXPECT_EQ(reasonShown(i)->text(0), QString::fromUtf8(cases[i].german));
+        EXPECT_EQ(reasonShown(i)->toolTip(0), QString::fromUtf8(cases[i].german));
+        EXPECT_EQ(errors.topLevelItem(static_cast<int>(i))->toolTip(0),
+                  QStringLiteral("/docs/%1.docx\n").arg(i) + QString::fromUtf8(cases[i].german));
+    }
+    gLanguageFile = "English.lng";
+    applyLanguage();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(reasonShown(i)->text(0), QString::fromUtf8(cases[i].reason));
+}
+
+// A language file without a reason's text shows the reason in English, never nothing.
+TEST_F(ResultsWindowTest, AReasonTheLanguageFileLacksIsShownInEnglish) {
+    EnglishAgain englishAgain;
+    tarnwick::testing::writeFile(mProgram / "Languages" / "Partial.lng", "[FailureReasons]\nReadOnly=Nur lesbar\n");
+    gLanguageFile = "Partial.lng";
+    applyLanguage();
+    window->beginRun(false, {u"Smith"});
+    file(QStringLiteral("/docs/a.docx"), {{"Smith", 0}}, true, QStringLiteral("The document is read-only"));
+    file(QStringLiteral("/docs/b.docx"), {{"Smith", 0}}, true,
+         QStringLiteral("The document changed after the preview"));
+    auto& errors = tree("trvErrors");
+    EXPECT_EQ(errors.topLevelItem(0)->child(0)->text(0), QStringLiteral("Nur lesbar"));
+    EXPECT_EQ(errors.topLevelItem(1)->child(0)->text(0), QStringLiteral("The document changed after the preview"));
+}
+
+// The window opens wide enough for every tab caption, the Preview tab's too,
+// in each shipped language, without a scrolled or shortened tab bar.
+TEST_F(ResultsWindowTest, TheWindowOpensShowingEveryTabWhole) {
+    EnglishAgain englishAgain;
+    for (const char* language : {"English.lng", "German.lng"}) {
+        SCOPED_TRACE(language);
+        gLanguageFile = language;
+        applyLanguage();
+        frmProcessingDocuments processing(dialogs, nullptr);
+        processing.rememberGeometryIn(settings);
+        auto* preview = new PreviewPanel(PreviewPanel::Use::Ticking);
+        processing.addPage(preview, preview->caption());
+        processing.show();
+        QApplication::processEvents();
+        QTabBar* bar = child<QTabWidget>(processing, "SSTab1")->tabBar();
+        EXPECT_LE(bar->sizeHint().width(), bar->width()) << "every caption fits";
+        const QRect last = bar->tabRect(bar->count() - 1);
+        EXPECT_LE(last.right(), bar->rect().right()) << "the last tab is in sight";
+        for (auto* scroll : bar->findChildren<QToolButton*>()) EXPECT_FALSE(scroll->isVisible()) << "no scrolling";
+    }
+}
+
+// A size the user gives the window is where the next one opens; one too
+// narrow for the tabs grows to show them.
+TEST_F(ResultsWindowTest, TheWindowOpensAtTheSizeTheUserGaveIt) {
+    QSize wide;
+    {
+        frmProcessingDocuments first(dialogs, nullptr);
+        first.rememberGeometryIn(settings);
+        first.show();
+        QApplication::processEvents();
+        wide = first.size() + QSize(150, 120);
+        first.resize(wide);
+        QApplication::processEvents();
+        first.close();
+    }
+    {
+        frmProcessingDocuments second(dialogs, nullptr);
+        second.rememberGeometryIn(settings);
+        second.show();
+        QApplication::processEvents();
+        EXPECT_EQ(second.size(), wide);
+        second.resize(120, wide.height());
+        QApplication::processEvents();
+        second.close();
+    }
+    frmProcessingDocuments third(dialogs, nullptr);
+    third.rememberGeometryIn(settings);
+    third.show();
+    QApplication::processEvents();
+    QTabBar* bar = child<QTabWidget>(third, "SSTab1")->tabBar();
+    EXPECT_LE(bar->sizeHint().width(), bar->width());
+    EXPECT_EQ(third.height(), wide.height());
+}
+
+// The preview's page takes the new language while it is open: its tab, its
+// headings, its button and its summary.
+TEST_F(ResultsWindowTest, ThePreviewPageFollowsALanguageSwitch) {
+    EnglishAgain englishAgain;
+    window->beginRun(false, {u"Smith"});
+    auto* preview = new PreviewPanel(PreviewPanel::Use::Ticking);
+    window->addPage(preview, preview->caption());
+    auto* notPreviewed = new PreviewPanel(PreviewPanel::Use::NotPreviewed);
+    window->addPage(notPreviewed, notPreviewed->caption());
+    auto texts = [&] {
+        auto& tabs = *child<QTabWidget>(*window, "SSTab1");
+        const QAbstractItemModel& model = preview->model();
+        return QStringList{tabs.tabText(4),
+                           tabs.tabText(5),
+                           model.headerData(0, Qt::Horizontal).toString(),
+                           model.headerData(1, Qt::Horizontal).toString(),
+                           child<QPushButton>(*preview, "cmdReplaceTicked")->text(),
+                           child<QLabel>(*preview, "lblPreviewSummary")->text()};
+    };
+    const QStringList english = texts();
+    EXPECT_EQ(english.value(0), QStringLiteral("Preview"));
+    gLanguageFile = "German.lng";
+    applyLanguage();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Vorschau"), QStringLiteral("Nicht in der Vorschau"),
+                                    QStringLiteral("Ersetzung im Zusammenhang"), QStringLiteral("Zeile, Ort, Nummer"),
+                                    QStringLiteral("Angehakte &ersetzen"),
+                                    QStringLiteral("0 von 0 Ersetzungen in 0 Dokumenten angehakt. Noch ist nichts "
+                                                   "geändert.")}));
+    gLanguageFile = "English.lng";
+    applyLanguage();
+    EXPECT_EQ(texts(), english);
+}
+
 // Message boxes carry the title and icon the messages call for: the
 // confirmation before a run is titled "Warning" (in the language's words).
 TEST_F(WindowFixture, MessagesCarryTheirTitleAndIcon) {
@@ -303,6 +467,31 @@ TEST_F(RunResultsTest, ASecondRunStartsFromCleanResults) {
               QStringLiteral("Finished: 1 of 2 documents changed, 1 without occurrences, 0 failed."));
     EXPECT_EQ(child<QTabWidget>(processing(), "SSTab1")->tabText(1), QStringLiteral("Changed documents"));
     EXPECT_EQ(visibleText(readPart(changed, "word/document.xml")), "Mr Jones met Jones.");
+}
+
+// From the engine to the window: a run's reason is shown in the window's
+// language, and the size the user gave one run's window is where the next
+// run's window opens.
+TEST_F(RunResultsTest, TheNextRunsWindowKeepsItsSizeAndSpeaksTheLanguage) {
+    EnglishAgain englishAgain;
+    gLanguageFile = "German.lng";
+    applyLanguage();
+    fill();
+    dialogs.answers = {Answer::Yes};
+    runBy("cmdStartSearching");
+    QTreeWidget& errors = tree("trvErrors");
+    ASSERT_EQ(roots(errors), QStringList{qs(broken)});
+    EXPECT_TRUE(errors.topLevelItem(0)->child(0)->text(0).startsWith(QStringLiteral("Das Dokument ist beschädigt")))
+        << errors.topLevelItem(0)->child(0)->text(0).toStdString();
+
+    const QSize given = processing().size() + QSize(120, 90);
+    processing().resize(given);
+    processing().close();
+    QApplication::processEvents();
+    ASSERT_EQ(window->processingWindow(), nullptr) << "the closed window is gone";
+    dialogs.answers = {Answer::Yes};
+    runBy("cmdStartSearching");
+    EXPECT_EQ(processing().size(), given);
 }
 
 // While a run goes, what it reads cannot change under it and no project

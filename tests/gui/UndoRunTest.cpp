@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
+#include "gui/AppLanguage.h"
 #include "gui/journal/frmUndoRun.h"
 #include "support/DocxContent.h"
 
@@ -79,6 +80,55 @@ TEST_F(UndoRunTest, TheLastRunIsShownAndUndoneBesideTheWindow) {
               QStringLiteral("Done: 1 of 1 documents are as they were before the run."));
     EXPECT_FALSE(child<QPushButton>(*dialog, "cmdUndo")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(*dialog, "cmdClose")->isEnabled());
+}
+
+// A language switch while the window is open shows the same state in the
+// other language: before the undo, and after it with each document's outcome
+// (the core's reason too).
+TEST_F(UndoRunTest, ALanguageSwitchReachesTheOpenWindowWhateverItShows) {
+    struct EnglishAgain {
+        ~EnglishAgain() {
+            gLanguageFile = "English.lng";
+            applyLanguage();
+        }
+    } englishAgain;
+    const auto restored = mDocs / "a.docx";
+    const auto edited = mDocs / "b.docx";
+    tarnwick::testing::writeDocx(restored, {{"Mr Smith"}});
+    tarnwick::testing::writeDocx(edited, {{"Ms Smith"}});
+    replaceRun();
+    tarnwick::testing::writeDocx(edited, {{"Edited since"}});
+
+    frmUndoRun* dialog = openUndo();
+    ASSERT_NE(dialog, nullptr);
+    auto& list = *child<QTreeWidget>(*dialog, "lstDocuments");
+    auto headers = [&] { return QStringList{list.headerItem()->text(0), list.headerItem()->text(1)}; };
+    gLanguageFile = "German.lng";
+    applyLanguage();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Letzten Lauf rückgängig machen"));
+    EXPECT_EQ(headers(), (QStringList{QStringLiteral("Dokument"), QStringLiteral("Status")}));
+    EXPECT_EQ(child<QPushButton>(*dialog, "cmdUndo")->text(), QStringLiteral("Lauf &rückgängig machen"));
+    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("Vom Lauf geändert"), QStringLiteral("Vom Lauf geändert")}));
+    EXPECT_TRUE(child<QLabel>(*dialog, "lblRun")->text().startsWith(QStringLiteral("Der letzte Lauf")));
+
+    QSignalSpy finished(dialog, &frmUndoRun::undoFinished);
+    QTest::mouseClick(child<QPushButton>(*dialog, "cmdUndo"), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+    EXPECT_EQ(column(list, 0), (QStringList{qs(restored), qs(edited)}));
+    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("Wiederhergestellt"),
+                                            QStringLiteral("Das Dokument wurde nach dem Lauf geändert")}));
+    EXPECT_EQ(child<QLabel>(*dialog, "lblRun")->text(),
+              QStringLiteral("Fertig: 1 von 2 Dokumenten sind wie vor dem Lauf."));
+
+    gLanguageFile = "English.lng";
+    applyLanguage();
+    EXPECT_EQ(column(list, 0), (QStringList{qs(restored), qs(edited)}));
+    EXPECT_EQ(column(list, 1),
+              (QStringList{QStringLiteral("Restored"), QStringLiteral("The document changed after the run")}));
+    EXPECT_EQ(child<QLabel>(*dialog, "lblRun")->text(),
+              QStringLiteral("Done: 1 of 2 documents are as they were before the run."));
+    EXPECT_EQ(child<QPushButton>(*dialog, "cmdClose")->text(), QStringLiteral("&Close"));
+    EXPECT_FALSE(child<QPushButton>(*dialog, "cmdUndo")->isEnabled()) << "an ended undo cannot start again";
 }
 
 TEST_F(UndoRunTest, TheSettingCanKeepNoJournal) {

@@ -128,7 +128,7 @@ const std::vector<Required>& requiredTexts() {
             r.push_back({"frmHelp", n, {u"%s"}});
         for (const char* n :
              {"frmUndoRun.caption", "lblNoRun.caption", "colDocument.caption", "colStatus.caption", "cmdUndo.caption",
-              "cmdClose.caption", "stWaiting", "stRestored", "stAlready", "stChanged", "msgUndoing"})
+              "cmdClose.caption", "stWaiting", "stRestored", "stAlready", "msgUndoing"})
             r.push_back({"frmUndoRun", n, {}});
         r.push_back({"frmUndoRun", "lblRun.caption", {u"%s", u"%d", u"%d1"}});
         r.push_back({"frmUndoRun", "msgDone", {u"%d1", u"%d2"}});

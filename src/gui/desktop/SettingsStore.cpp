@@ -58,4 +58,13 @@ void SettingsStore::setWindowGeometry(const QByteArray& geometry) {
     mSettings->sync();
 }
 
+QByteArray SettingsStore::processingWindowGeometry() const {
+    return mSettings->value(QStringLiteral("ProcessingWindow/Geometry")).toByteArray();
+}
+
+void SettingsStore::setProcessingWindowGeometry(const QByteArray& geometry) {
+    mSettings->setValue(QStringLiteral("ProcessingWindow/Geometry"), geometry);
+    mSettings->sync();
+}
+
 }  // namespace tarnwick::gui

@@ -33,6 +33,9 @@ public:
     // them ("Window"/"Geometry"); empty when none is stored.
     QByteArray windowGeometry() const;
     void setWindowGeometry(const QByteArray& geometry);
+    // The processing window's, kept the same way ("ProcessingWindow"/"Geometry").
+    QByteArray processingWindowGeometry() const;
+    void setProcessingWindowGeometry(const QByteArray& geometry);
 
 private:
     std::unique_ptr<QSettings> mSettings;

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "base/Utf.h"
+#include "gui/FailureText.h"
 #include "gui/GuiText.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/Placeholders.h"
@@ -24,11 +26,6 @@ QString text(const char* key, const std::vector<std::u16string>& args = {}) {
 
 QString pathText(const std::string& bytes) {
     return qs(nativeBytesToText(bytes));
-}
-
-// The core's reasons are in English; the one every user meets is translated.
-QString reasonText(const std::u16string& reason) {
-    return reason == kChangedAfterRun ? text("stChanged") : qs(reason);
 }
 
 }  // namespace
@@ -60,8 +57,8 @@ frmUndoRun::frmUndoRun(QWidget* parent, const std::filesystem::path& root) : QDi
     connect(mClose, &QPushButton::clicked, this, &QDialog::close);
 
     mRun = findJournalRun("last", root);
-    LoadLng();
     showRun();
+    LoadLng();
 }
 
 frmUndoRun::~frmUndoRun() {
@@ -73,26 +70,63 @@ void frmUndoRun::LoadLng() {
     mDocuments->setHeaderLabels({text("colDocument.caption"), text("colStatus.caption")});
     mUndo->setText(text("cmdUndo.caption"));
     mClose->setText(text("cmdClose.caption"));
+    showState();
+}
+
+void frmUndoRun::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) LoadLng();
+    QDialog::changeEvent(event);
 }
 
 void frmUndoRun::showRun() {
-    mDocuments->clear();
+    mEntries.clear();
+    mListFailure.clear();
     if (!mRun) {
-        mSummary->setText(text("lblNoRun.caption"));
         mUndo->setEnabled(false);
         return;
     }
-    const QString started =
-        QDateTime::fromSecsSinceEpoch(mRun->started).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    mSummary->setText(
-        text("lblRun.caption", {nativeBytesToText(mRun->source.path),
-                                std::u16string(text::fromUtf8(std::to_string(mRun->documents))), u16(started)}));
     try {
-        for (const JournalEntry& entry : readJournalEntries(mRun->folder))
-            new QTreeWidgetItem(
-                mDocuments, {entry.damage.empty() ? pathText(entry.document) : qs(entry.damage), text("stWaiting")});
+        mEntries = readJournalEntries(mRun->folder);
     } catch (const std::exception& e) {
-        mSummary->setText(text("msgFailed", {text::fromUtf8(e.what())}));
+        mListFailure = text::fromUtf8(e.what());
+    }
+}
+
+// Everything shown comes from what is known of the run and its undo, so a
+// language switch shows the same state in the new language.
+void frmUndoRun::showState() {
+    mDocuments->clear();
+    if (!mRun) {
+        mSummary->setText(text("lblNoRun.caption"));
+        return;
+    }
+    if (mResult) {
+        int putBack = 0;
+        for (const UndoDocument& d : mResult->documents) {
+            QString status = qs(failureText(d.reason));
+            if (d.status == UndoStatus::Restored) status = text("stRestored");
+            if (d.status == UndoStatus::AlreadyAsBefore) status = text("stAlready");
+            putBack += d.status != UndoStatus::Left;
+            new QTreeWidgetItem(mDocuments, {d.path.empty() ? QString() : pathText(d.path), status});
+        }
+        mSummary->setText(text("msgDone", {u"", u"", text::fromUtf8(std::to_string(putBack)),
+                                           text::fromUtf8(std::to_string(mResult->documents.size()))}));
+    } else {
+        for (const JournalEntry& entry : mEntries)
+            new QTreeWidgetItem(
+                mDocuments,
+                {entry.damage.empty() ? pathText(entry.document) : qs(failureText(entry.damage)), text("stWaiting")});
+        if (!mFailure.empty())
+            mSummary->setText(text("msgFailed", {failureText(mFailure)}));
+        else if (!mListFailure.empty())
+            mSummary->setText(text("msgFailed", {failureText(mListFailure)}));
+        else if (undoing())
+            mSummary->setText(text("msgUndoing"));
+        else
+            mSummary->setText(text(
+                "lblRun.caption",
+                {nativeBytesToText(mRun->source.path), std::u16string(text::fromUtf8(std::to_string(mRun->documents))),
+                 u16(QDateTime::fromSecsSinceEpoch(mRun->started).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}));
     }
     mDocuments->resizeColumnToContents(0);
 }
@@ -105,36 +139,25 @@ void frmUndoRun::cmdUndo_Click() {
     const JournalRun run = *mRun;
     mThread = std::thread([this, run] {
         UndoResult result;
-        QString failure;
+        std::u16string failure;
         try {
             result = undoRun(run);
         } catch (const std::exception& e) {
-            failure = QString::fromStdString(e.what());
+            failure = text::fromUtf8(e.what());
         }
         QMetaObject::invokeMethod(
             this, [this, result, failure] { showResult(result, failure); }, Qt::QueuedConnection);
     });
 }
 
-void frmUndoRun::showResult(const UndoResult& result, const QString& failure) {
+void frmUndoRun::showResult(const UndoResult& result, const std::u16string& failure) {
     mDone = true;
     mClose->setEnabled(true);
-    if (!failure.isEmpty()) {
-        mSummary->setText(text("msgFailed", {u16(failure)}));
-    } else {
-        mDocuments->clear();
-        int putBack = 0;
-        for (const UndoDocument& d : result.documents) {
-            QString status = reasonText(d.reason);
-            if (d.status == UndoStatus::Restored) status = text("stRestored");
-            if (d.status == UndoStatus::AlreadyAsBefore) status = text("stAlready");
-            putBack += d.status != UndoStatus::Left;
-            new QTreeWidgetItem(mDocuments, {d.path.empty() ? QString() : pathText(d.path), status});
-        }
-        mDocuments->resizeColumnToContents(0);
-        mSummary->setText(text("msgDone", {u"", u"", text::fromUtf8(std::to_string(putBack)),
-                                           text::fromUtf8(std::to_string(result.documents.size()))}));
-    }
+    if (failure.empty())
+        mResult = result;
+    else
+        mFailure = failure;
+    showState();
     emit undoFinished();
 }
 

@@ -34,13 +34,21 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A language switch reaches the window while it is open, whatever it shows.
+    void changeEvent(QEvent* event) override;
     void reject() override;
 
 private:
+    // Reads the run's documents from its journal.
     void showRun();
-    void showResult(const UndoResult& result, const QString& failure);
+    void showState();
+    void showResult(const UndoResult& result, const std::u16string& failure);
 
     std::optional<JournalRun> mRun;
+    std::vector<JournalEntry> mEntries;
+    std::u16string mListFailure;        // the journal could not be read
+    std::optional<UndoResult> mResult;  // the undo has ended
+    std::u16string mFailure;            // the undo failed as a whole
     QLabel* mSummary = nullptr;
     QTreeWidget* mDocuments = nullptr;
     QPushButton* mUndo = nullptr;

@@ -306,7 +306,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         // changes the user chose to discard.
         if (answer != SetAside::Discarded) SaveProject();
     });
-    if (!keepOpen) mSettings.setWindowGeometry(saveGeometry());
+    if (!keepOpen) keepGeometries();
     event->setAccepted(!keepOpen);
 }
 
@@ -323,11 +323,16 @@ void frmMain::mnuExit_Click() {
         stay = askToSaveChanges() == SetAside::Stay;
     });
     if (stay) return;
-    mSettings.setWindowGeometry(saveGeometry());
+    keepGeometries();
     mEndingAtOnce = true;
     emit exitRequested();
     close();
     QCoreApplication::exit(0);
+}
+
+void frmMain::keepGeometries() {
+    mSettings.setWindowGeometry(saveGeometry());
+    if (mProcessing) mProcessing->keepGeometry();
 }
 
 void frmMain::showAsLeft() {

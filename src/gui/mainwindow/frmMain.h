@@ -98,6 +98,8 @@ public:
     // Shows the window with the size, place and maximised state it was left
     // in; maximised the first time.
     void showAsLeft();
+    // Keeps the size and place of this window and of the processing window.
+    void keepGeometries();
 
     void GetMRUFileList();
     void SaveMRUFileList(const QString& path);

@@ -29,6 +29,7 @@ void frmMain::cmdStartPreview_Click() {
 
 void frmMain::dropProcessingWindow() {
     if (!mProcessing) return;
+    mProcessing->keepGeometry();
     // Hidden and deleted rather than closed: closing it would stop the run about to start.
     mProcessing->hide();
     mProcessing->deleteLater();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/Utf.h"
+#include "gui/FailureText.h"
 #include "gui/GuiText.h"
 #include "gui/RunGlobals.h"
 #include "gui/Trap.h"
@@ -81,6 +82,7 @@ frmProcessingDocuments& frmMain::processingWindowLoaded() {
         mProcessing = new frmProcessingDocuments(mDialogs, this);
         mProcessing->setAttribute(Qt::WA_DeleteOnClose);
         if (mPreviewNext) addPreviewPage(*mProcessing);
+        mProcessing->rememberGeometryIn(mSettings);
     }
     return *mProcessing;
 }
@@ -236,7 +238,7 @@ bool frmMain::launchRun(std::shared_ptr<Run> run) {
         try {
             options.settings.journal = journalForRun(mSettings, run->project.CurrentProject());
         } catch (const std::exception& e) {
-            mMessages.message(1070, Buttons::Ok, {text::fromUtf8(e.what())});
+            mMessages.message(1070, Buttons::Ok, {failureText(text::fromUtf8(e.what()))});
             return false;
         }
     }

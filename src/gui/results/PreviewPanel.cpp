@@ -1,6 +1,7 @@
 #include "gui/results/PreviewPanel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -127,6 +128,11 @@ void PreviewPanel::LoadLng() {
         mReplace->setToolTip(text(u"cmdReplaceTicked.Hint"));
         showSummary();
     });
+}
+
+void PreviewPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) LoadLng();
+    QWidget::changeEvent(event);
 }
 
 QString PreviewPanel::caption() const {

@@ -43,6 +43,10 @@ public:
 signals:
     void replaceTicked();
 
+protected:
+    // A language switch reaches the page while it is open.
+    void changeEvent(QEvent* event) override;
+
 private:
     void showSummary();
 

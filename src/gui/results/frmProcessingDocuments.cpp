@@ -14,20 +14,26 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "cli/RunReport.h"
 #include "gui/AccessibleTexts.h"
+#include "gui/FailureText.h"
 #include "gui/GuiText.h"
 #include "gui/RunGlobals.h"
 #include "gui/Trap.h"
 #include "gui/UserDialogs.h"
+#include "gui/desktop/SettingsStore.h"
 #include "gui/mainwindow/Twips.h"
 #include "gui/results/OpenDoc.h"
+#include "gui/results/PreviewPanel.h"
 #include "gui/results/ResultsFile.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/Placeholders.h"
@@ -41,6 +47,8 @@ namespace {
 constexpr const char* kWindow = "frmProcessingDocuments";
 // A node's place in the order it was filed in.
 constexpr int kFiledRole = Qt::UserRole + 1;
+// A failure's reason as the core gave it (in English), so that a language switch can show it anew.
+constexpr int kReasonRole = Qt::UserRole + 2;
 
 QString text(const char16_t* key) {
     return qs(ReadLngValue(u"frmProcessingDocuments", key));
@@ -107,6 +115,21 @@ private:
     QTreeView* mTree;
 };
 
+// Calls back each time the window it watches has been shown (and laid out).
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* window, std::function<void()> shown) : QObject(window), mShown(std::move(shown)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) mShown();
+        return false;
+    }
+
+private:
+    std::function<void()> mShown;
+};
+
 }  // namespace
 
 frmProcessingDocuments::frmProcessingDocuments(UserDialogs& dialogs, QWidget* owner)
@@ -116,6 +139,7 @@ frmProcessingDocuments::frmProcessingDocuments(UserDialogs& dialogs, QWidget* ow
     setWindowTitle(tr("Processing documents..."));
     resize(twips(7920), twips(4665));
     buildControls();
+    new OnShow(this, [this] { fitTabs(); });
     trap("Form_Load", kWindow, [&](RoutineLog& log) {
         log.step(10);
         mChangeCount = 0;
@@ -305,6 +329,7 @@ void frmProcessingDocuments::changeEvent(QEvent* event) {
             }
         }
         if (mTotalShown) showChangeTotal(mTotalSearchOnly);
+        showReasons();
     }
     QWidget::changeEvent(event);
 }
@@ -313,8 +338,29 @@ void frmProcessingDocuments::showTabCaptions() {
     for (int tab = 0; tab < 4; ++tab)
         mTabs->setTabText(
             tab, qs(ReadLngValue(u"frmProcessingDocuments", u16(QStringLiteral("SSTab1.TabCaption(%1)").arg(tab)))));
+    // The pages a preview adds name themselves.
+    for (int tab = 4; tab < mTabs->count(); ++tab)
+        if (const auto* panel = qobject_cast<const PreviewPanel*>(mTabs->widget(tab)))
+            mTabs->setTabText(tab, panel->caption());
+    fitTabs();
     // A search changes nothing: its first results tab lists what was found.
     if (mSearchOnly) mTabs->setTabText(1, text(u"SSTab1.TabCaption(1).Found"));
+}
+
+void frmProcessingDocuments::showReason(QTreeWidgetItem* reasonNode) {
+    const QString reason = failureText(reasonNode->data(0, kReasonRole).toString());
+    reasonNode->setText(0, reason);
+    // The whole reason, however narrow the window.
+    reasonNode->setToolTip(0, reason);
+    if (QTreeWidgetItem* file = reasonNode->parent())
+        file->setToolTip(0, file->data(0, Qt::UserRole).toString() + QLatin1Char('\n') + reason);
+}
+
+void frmProcessingDocuments::showReasons() {
+    for (int i = 0; i < mErrors->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* file = mErrors->topLevelItem(i);
+        for (int j = 0; j < file->childCount(); ++j) showReason(file->child(j));
+    }
 }
 
 void frmProcessingDocuments::clearResults() {
@@ -374,9 +420,9 @@ void frmProcessingDocuments::AddChangedFiles(const QString& vFileName, const Ent
                 if (!errors.contains(vFileName)) {
                     QTreeWidgetItem* node = addRoot(mErrors, vFileName);
                     if (!reason.isEmpty()) {
-                        // The whole reason, however narrow the window.
-                        node->setToolTip(0, vFileName + QLatin1Char('\n') + reason);
-                        (new QTreeWidgetItem(node, QStringList{reason}))->setToolTip(0, reason);
+                        auto* reasonNode = new QTreeWidgetItem(node);
+                        reasonNode->setData(0, kReasonRole, reason);
+                        showReason(reasonNode);
                     }
                     node->setExpanded(true);
                     filter(node);
@@ -523,6 +569,30 @@ void frmProcessingDocuments::showEndText() {
 
 void frmProcessingDocuments::addPage(QWidget* page, const QString& caption) {
     mTabs->addTab(page, caption);
+    fitTabs();
+}
+
+void frmProcessingDocuments::fitTabs() {
+    // The tab widget bounds its own wish to a short tab bar when the bar can
+    // scroll, so the bar's wish is taken, with the frame and margins around it.
+    const QTabBar* bar = mTabs->tabBar();
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = mTabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, mTabs);
+    const int wanted = bar->sizeHint().width() + 2 * frame + margins.left() + margins.right();
+    if (width() < wanted) resize(wanted, height());
+    // Shown, the bar's real width says what is still missing (the style's offsets too).
+    if (isVisible() && bar->width() < bar->sizeHint().width())
+        resize(width() + bar->sizeHint().width() - bar->width(), height());
+}
+
+void frmProcessingDocuments::rememberGeometryIn(SettingsStore& settings) {
+    mSettings = &settings;
+    restoreGeometry(settings.processingWindowGeometry());
+    fitTabs();
+}
+
+void frmProcessingDocuments::keepGeometry() {
+    if (mSettings && isVisible()) mSettings->setProcessingWindowGeometry(saveGeometry());
 }
 
 void frmProcessingDocuments::showPage(QWidget* page) {
@@ -547,6 +617,7 @@ void frmProcessingDocuments::closeEvent(QCloseEvent* event) {
         log.step(10);
         gCancelRun = true;
     });
+    keepGeometry();
     event->accept();
 }
 

@@ -33,6 +33,7 @@ class RunReport;
 
 namespace tarnwick::gui {
 
+class SettingsStore;
 class UserDialogs;
 
 class frmProcessingDocuments : public QWidget {
@@ -46,11 +47,17 @@ public:
 
     // The texts of the current language file (gives cmdOK the Stop caption).
     void LoadLng();
+    // Takes the size and place the user last gave the window from the store
+    // (which outlives the window), and keeps them there when it closes.
+    void rememberGeometryIn(SettingsStore& settings);
+    // Keeps the size and place of the window, while shown, in that store.
+    void keepGeometry();
 
     // A run begins: the results of an earlier one go, the Progress tab
     // shows, and the button stops. findTexts: the run's rows, in list order.
     void beginRun(bool searchOnly, std::vector<std::u16string> findTexts);
-    // Files one report; failed and reason describe the document being reported.
+    // Files one report; failed and reason describe the document being reported
+    // (the reason as the core gave it; the window shows it in its language).
     void AddChangedFiles(const QString& vFileName, const Entries& vEntries, bool failed, const QString& reason);
     void addChildNode(const QString& vFileName, const Entries& vEntries);
     // The report as the command line's report keeps it, for Save results.
@@ -99,12 +106,19 @@ private:
     QTreeWidgetItem* addRoot(QTreeWidget* tree, const QString& key);
     void showEndText();
     void showTabCaptions();
+    // Widens the window until its tab bar shows every caption whole, without
+    // scrolling; a wider window stays as it is.
+    void fitTabs();
+    // A failure's reason in the window's language, on its node and in the tooltips.
+    void showReason(QTreeWidgetItem* reasonNode);
+    void showReasons();
     void clearResults();
     void filter(QTreeWidgetItem* file) const;
     void filterAll();
     void openFile(const QString& path, bool folder);
 
     UserDialogs& mDialogs;
+    SettingsStore* mSettings = nullptr;
     QTabWidget* mTabs = nullptr;
     QLabel* mDocChanged = nullptr;
     QLabel* mChangesMade = nullptr;
