@@ -124,6 +124,7 @@ constexpr ReasonPattern kPatterns[] = {
     {"LossBasic", u"Basic macros"},
     {"LossEventMacros", u"macros bound to events or links"},
     {"LossScripts", u"scripts"},
+    {"LossLinkedSections", u"sections linked to other documents"},
     {"DifferenceBecomes", u"after %1, %2 would become %3"},
     {"DifferenceAdded", u"after %1, %2 would be added"},
     {"DifferenceLost", u"after %1, %2 would be lost"},

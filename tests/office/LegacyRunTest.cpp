@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/Application.h"
+#include "base/ProcessIdentity.h"
 #include "base/Utf.h"
 #include "office/OfficeConverter.h"
 #include "office/OfficePool.h"
@@ -371,36 +372,40 @@ TEST_F(LegacyRunTest, TwoJobsConvertWithTwoOfficesThatEndWithTheRun) {
     sPool.reset();
     const std::set<pid_t> before = ourOffices();
     EXPECT_TRUE(before.empty());
-    std::set<pid_t> during;
-    // The processors each office may run on, as first seen.
-    std::map<pid_t, std::vector<int>> processors;
+    // Each office by its profile (a first start with a new profile restarts
+    // the office process once, under a new process id), with the processors
+    // it may run on, as first seen.
+    std::map<std::string, std::vector<int>> offices;
     testing::RecordingMessages messages;
     ParallelRunOptions options;
     options.jobs = 2;
     ParallelRunHooks hooks;
     hooks.deliver = [&](const ReportEvent&) {
         for (pid_t pid : ourOffices()) {
-            during.insert(pid);
+            const std::string arguments = processFile(pid, "cmdline");
+            const auto at = arguments.find("UserInstallation=");
+            if (at == std::string::npos) continue;
+            const std::string profile = arguments.substr(at, arguments.find('\0', at) - at);
             cpu_set_t set;
             CPU_ZERO(&set);
-            if (processors.count(pid) || ::sched_getaffinity(pid, sizeof set, &set) != 0) continue;
+            if (offices.count(profile) || ::sched_getaffinity(pid, sizeof set, &set) != 0) continue;
             for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-                if (CPU_ISSET(cpu, &set)) processors[pid].push_back(cpu);
+                if (CPU_ISSET(cpu, &set)) offices[profile].push_back(cpu);
         }
     };
     const ParallelRunResult result = runParallel(app, app.Items(), options, messages, hooks);
     SetUpTestSuite();
     EXPECT_EQ(result.processedCount, 6);
-    EXPECT_EQ(during.size(), 2u) << "offices seen during the run";
+    EXPECT_EQ(offices.size(), 2u) << "offices seen during the run";
     EXPECT_TRUE(ourOffices().empty()) << "an office outlived the run";
     for (const auto& file : files) EXPECT_EQ(textOf(file), u"The new mill\rstands by the river\r");
     // With two processors to use, each office keeps to one of its own.
     cpu_set_t mine;
     CPU_ZERO(&mine);
     ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
-    if (CPU_COUNT(&mine) >= 2 && processors.size() == 2) {
-        const auto first = processors.begin()->second;
-        const auto second = std::next(processors.begin())->second;
+    if (CPU_COUNT(&mine) >= 2 && offices.size() == 2) {
+        const auto first = offices.begin()->second;
+        const auto second = std::next(offices.begin())->second;
         EXPECT_EQ(first.size(), 1u);
         EXPECT_EQ(second.size(), 1u);
         EXPECT_NE(first, second);
