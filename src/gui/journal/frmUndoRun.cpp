@@ -40,6 +40,9 @@ frmUndoRun::frmUndoRun(QWidget* parent, const std::filesystem::path& root) : QDi
     mDocuments->setObjectName(QStringLiteral("lstDocuments"));
     mDocuments->setColumnCount(2);
     mDocuments->setRootIsDecorated(false);
+    // By document, whatever order the run's jobs changed them in; a click on a heading sorts otherwise.
+    mDocuments->setSortingEnabled(true);
+    mDocuments->sortByColumn(0, Qt::AscendingOrder);
     mDocuments->header()->setStretchLastSection(true);
     mUndo = new QPushButton;
     mUndo->setObjectName(QStringLiteral("cmdUndo"));
