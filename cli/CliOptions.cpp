@@ -37,9 +37,14 @@ std::string usageText() {
            patternHelp() +
            "  --subfolders              also scan subfolders\n"
            "  --files FILE              take the document paths from a text file (one path a line)\n"
-           "  --search-only             count only; nothing is replaced or saved\n"
-           "  --preview                 replace in memory only and list every replacement with its context;\n"
-           "                            nothing is saved (with --search-only: list every occurrence)\n"
+           "  --search-only             count only, listing each occurrence with its context; nothing is\n"
+           "                            replaced or saved\n"
+           "  --preview                 replace in memory only and list each replacement with its context;\n"
+           "                            nothing is saved\n"
+           "  --list-limit N            list at most N replacements or occurrences per document (default " +
+           std::to_string(kMaxListedRecords) +
+           ";\n"
+           "                            0: every one); approving a preview makes only what it listed\n"
            "  --approve PREVIEW.json    make only the replacements listed in that --preview --json report\n"
            "                            and not marked \"approved\": false, in documents unchanged since\n"
            "  --occurrences FILE        also write the listed replacements or occurrences as a table (.csv,\n"
@@ -157,6 +162,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     std::optional<std::string> jobs;
     std::optional<std::string> shard;
     std::optional<std::string> journalLimit;
+    std::optional<std::string> listLimit;
     bool merge = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -185,6 +191,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (name == "--jobs") target = &jobs;
         if (name == "--shard") target = &shard;
         if (name == "--journal-limit") target = &journalLimit;
+        if (name == "--list-limit") target = &listLimit;
         if (!target) {
             result.error = "unknown option: " + args[i];
             return result;
@@ -207,6 +214,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return result;
         }
         o.jobs = n;
+    }
+    if (listLimit) {
+        auto [end, ec] = std::from_chars(listLimit->data(), listLimit->data() + listLimit->size(), o.listLimit);
+        if (ec != std::errc() || end != listLimit->data() + listLimit->size() || listLimit->empty()) {
+            result.error = "--list-limit needs a whole number (0: list every one), not \"" + *listLimit + "\"";
+            return result;
+        }
     }
     if (shard && !parseShard(*shard, o.shard)) {
         result.error = "--shard needs K/N with whole numbers 1 <= K <= N, not \"" + *shard + "\"";

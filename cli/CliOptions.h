@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/ParallelRun.h"
+#include "run/ReplacementRecord.h"
 #include "run/RunJournal.h"
 #include "run/Shard.h"
 
@@ -22,6 +23,7 @@ struct CliOptions {
     bool preview = false;
     std::optional<std::string> approve;      // the preview report whose approved replacements are made
     std::optional<std::string> occurrences;  // a .csv or .xlsx table of the listed replacements
+    size_t listLimit = kMaxListedRecords;    // the most replacements or occurrences listed per document; 0: all
     bool backup = false;
     bool keepDates = false;
     bool updateFields = false;

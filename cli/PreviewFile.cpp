@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "JsonValue.h"
+#include "RecordJson.h"
 #include "ReportPathBytes.h"
 #include "base/Utf.h"
 #include "model/Entries.h"
@@ -62,34 +63,14 @@ const std::string* stringMember(const JsonValue& object, std::string_view name) 
 }
 
 bool readReplacement(const JsonValue& item, ApprovedDocument& document) {
-    if (item.kind != Kind::Object) return false;
-    const JsonValue* row = item.member("row");
-    const JsonValue* n = item.member("n");
-    const std::string* place = stringMember(item, "place");
-    if (!row || row->kind != Kind::Number || row->number < 1 || row->number > UINT32_MAX || !n ||
-        n->kind != Kind::Number || n->number < 1 || n->number > UINT32_MAX || !place)
-        return false;
-    const int placeIndex = placeIndexOf(*place);
-    if (placeIndex < 0) return false;
-    ReplacementRecord record;
-    record.row = static_cast<uint32_t>(row->number - 1);
-    record.place = static_cast<uint8_t>(placeIndex);
-    record.n = static_cast<uint32_t>(n->number);
-    const std::pair<const char*, std::u16string*> texts[] = {{"before", &record.before},
-                                                             {"found", &record.found},
-                                                             {"replacement", &record.replacement},
-                                                             {"after", &record.after}};
-    for (const auto& [name, target] : texts) {
-        const std::string* text = stringMember(item, name);
-        if (!text) return false;
-        *target = text::fromUtf8(*text);
-    }
+    const auto record = recordFromJson(item, true);
+    if (!record) return false;
     bool approved = true;
     if (const JsonValue* mark = item.member("approved")) {
         if (mark->kind != Kind::Bool) return false;
         approved = mark->boolean;
     }
-    document.add(record, approved);
+    document.add(*record, approved);
     return true;
 }
 

@@ -23,8 +23,11 @@ public:
         bool inMemory = false;
     };
 
-    // Bytes kept in memory before the rest goes to a temporary file.
-    static constexpr uint64_t kMemoryBudget = 64ull << 20;
+    // Bytes kept in memory before the rest goes to a temporary file. Small:
+    // every search lists its occurrences, and a budget of tens of megabytes
+    // made a run's memory grow with its documents up to it (and the growing
+    // buffer's copies cost more than the file's writes).
+    static constexpr uint64_t kMemoryBudget = 4ull << 20;
 
     explicit RecordSpool(uint64_t memoryBudget = kMemoryBudget) : mBudget(memoryBudget) {}
     ~RecordSpool();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "JsonValue.h"
+#include "RecordJson.h"
 #include "ReportPathBytes.h"
 #include "base/Utf.h"
 #include "run/NativePath.h"
@@ -50,6 +51,8 @@ struct MergeState {
     int64_t processedCount = 0;
     std::vector<std::u16string> findTexts;  // by row, from 0
     std::vector<MergedDocument> documents;
+    // Whether the reports list each document's occurrences (a search's do).
+    bool listsRecords = false;
     // The path's bytes -> the report that holds it.
     std::unordered_map<std::string, std::string> reportOf;
 };
@@ -157,9 +160,32 @@ private:
         if ((*status == "changed") != !merged.event.counts.empty() || (merged.event.failed && !counts->items.empty()))
             return fail("has a document whose status does not match its counts");
         if (*status == "changed") ++changedSeen;
+        if (!merged.event.failed && !readRecords(document, merged.event.records)) return false;
         const auto [other, added] = mState.reportOf.try_emplace(bytes, mFile);
         if (!added) return fail("lists " + *path + " which " + other->second + " lists too: not slices of one job");
         mState.documents.push_back(std::move(merged));
+        return true;
+    }
+
+    // A search's occurrences with their context, as its run listed them.
+    bool readRecords(const JsonValue& document, DocumentRecords& records) {
+        if (mState.mode != "search") return true;
+        if (const JsonValue* sha256 = document.member("sha256")) {
+            if (sha256->kind != Kind::String) return fail("has no valid \"sha256\"");
+            records.sha256 = sha256->text;
+        }
+        if (document.member("occurrencesOmitted") && !count(document, "occurrencesOmitted", records.omitted))
+            return false;
+        const JsonValue* occurrences = document.member("occurrences");
+        if (!occurrences) return true;
+        if (occurrences->kind != Kind::Array) return fail("has no valid \"occurrences\"");
+        mState.listsRecords = true;
+        records.listed.reserve(occurrences->items.size());
+        for (const JsonValue& item : occurrences->items) {
+            auto record = recordFromJson(item, false);
+            if (!record) return fail("has an occurrence without a valid row, place, n or texts");
+            records.listed.push_back(std::move(*record));
+        }
         return true;
     }
 
@@ -236,6 +262,7 @@ std::optional<RunReport> mergeReports(const std::vector<std::string>& files,
                      });
     RunReport report(std::move(state.findTexts));
     report.searchOnly = state.mode == "search";
+    report.listsRecords = state.listsRecords;
     report.totalFiles = static_cast<int32_t>(state.totalFiles);
     report.processedCount = static_cast<int32_t>(state.processedCount);
     for (const auto& document : state.documents) report.add(document.event);

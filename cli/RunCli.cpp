@@ -187,7 +187,9 @@ int Command::runDocuments(const CliOptions& o, Application& app, Entries& rows, 
 
     BatchOptions batch;
     batch.settings.mode = o.searchOnly ? RunMode::SearchOnly : o.preview ? RunMode::Preview : RunMode::Replace;
-    batch.settings.listReplacements = o.preview || o.occurrences.has_value();
+    // A search lists what it found: the report is what a reader reviews.
+    batch.settings.listReplacements = o.preview || o.searchOnly || o.occurrences.has_value();
+    batch.settings.listLimit = o.listLimit;
     // What a preview records, an approving run must be given again. (Only
     // they digest: an ordinary run loads no cryptography library.)
     const bool digests = o.preview || o.approve;

@@ -108,7 +108,7 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
     };
     mDocumentFailure.reset();
     const ApprovedDocument* approved = mSettings.approval ? mSettings.approval->find(vFilePath) : nullptr;
-    mRecorder.startDocument(approved);
+    mRecorder.startDocument(approved, mSettings.listLimit);
     // A preview leaves the document and its folder as they are: no copy, no time set back.
     const bool touchesFiles = mSettings.mode != RunMode::Preview;
     const auto legacy = office::legacyFormatOf(toPath(vFilePath));
@@ -144,8 +144,9 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         if (!mWordApp) mWordApp = std::make_unique<word::Application>();
         {
             // The digest is taken from the read the open makes (the first file it reads is the document).
+            // A search's listing is read, never approved: it goes without.
             std::optional<word::DocumentReadWatch> digest;
-            if (lists())
+            if (lists() && edits())
                 digest.emplace([this, first = true](const std::filesystem::path&, std::string_view bytes) mutable {
                     if (first) mRecorder.setSha256(word::crypto::sha256Hex(bytes));
                     first = false;

@@ -25,12 +25,13 @@ struct ReplacementRecord {
     bool operator==(const ReplacementRecord&) const = default;
 };
 
-// The most records a document lists; the counts stay exact beyond it.
+// The most records a document lists unless the run says otherwise (see
+// RunSettings::listLimit); the counts stay exact beyond it.
 inline constexpr size_t kMaxListedRecords = 1000;
 
 struct DocumentRecords {
     std::vector<ReplacementRecord> listed;
-    int64_t omitted = 0;  // met beyond kMaxListedRecords
+    int64_t omitted = 0;  // met beyond the run's listing limit
     // SHA-256 (lower-case hex) of the file as the run read it; empty when the
     // run did not ask for it or never read the file.
     std::string sha256;

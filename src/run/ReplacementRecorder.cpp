@@ -4,8 +4,9 @@
 
 namespace tarnwick {
 
-void ReplacementRecorder::startDocument(const ApprovedDocument* approval) {
+void ReplacementRecorder::startDocument(const ApprovedDocument* approval, size_t listLimit) {
     mApproval = approval;
+    mListLimit = listLimit;
     mRow = 0;
     mPlace = 0;
     mNumbers.clear();
@@ -25,14 +26,14 @@ ReplacementRecord ReplacementRecorder::recordOf(std::u16string_view text, size_t
 }
 
 void ReplacementRecorder::keep(ReplacementRecord&& record) {
-    if (mRecords.listed.size() < kMaxListedRecords)
+    if (mListLimit == 0 || mRecords.listed.size() < mListLimit)
         mRecords.listed.push_back(std::move(record));
     else
         ++mRecords.omitted;
 }
 
 bool ReplacementRecorder::full() {
-    if (mRecords.listed.size() < kMaxListedRecords) return false;
+    if (mListLimit == 0 || mRecords.listed.size() < mListLimit) return false;
     // Numbered still, so that the ones after it keep their numbers.
     ++mNumbers[(static_cast<uint64_t>(mRow) << 8) | mPlace];
     ++mRecords.omitted;

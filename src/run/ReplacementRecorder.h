@@ -16,8 +16,9 @@ namespace tarnwick {
 class ReplacementRecorder : public word::ReplacementWatch {
 public:
     // A new document: numbering starts again. approval: what the document's
-    // preview approved (nullptr: every replacement is made).
-    void startDocument(const ApprovedDocument* approval);
+    // preview approved (nullptr: every replacement is made). listLimit: the
+    // most records kept, 0 for every one.
+    void startDocument(const ApprovedDocument* approval, size_t listLimit = kMaxListedRecords);
     // The row and place the next replacements belong to.
     void at(size_t row, int place) {
         mRow = static_cast<uint32_t>(row);
@@ -42,6 +43,7 @@ private:
     bool full();
 
     const ApprovedDocument* mApproval = nullptr;
+    size_t mListLimit = kMaxListedRecords;
     uint32_t mRow = 0;
     uint8_t mPlace = 0;
     // The last number given per (row, place).

@@ -37,6 +37,11 @@ struct RunSettings {
     // only, its occurrences) with their context: a preview needs them, and a
     // run that lists them; others save the cost.
     bool listReplacements = false;
+    // The most records each document lists (0: every one). A preview that
+    // stops short of a document's last replacement hides the rest from its
+    // approval, so they are never made; a run meant to be approved whole
+    // lists every one.
+    size_t listLimit = kMaxListedRecords;
     // Set: a replacing run that makes only the replacements approved in a
     // preview, in the documents the preview read (listReplacements implied).
     std::shared_ptr<const Approval> approval;

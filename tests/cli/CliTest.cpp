@@ -111,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "4"}, "--shard needs K/N"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "-1/4"}, "--shard needs K/N"},
         StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard", "1/4x"}, "--shard needs K/N"},
-        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard=/"}, "--shard needs K/N"}));
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--shard=/"}, "--shard needs K/N"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--list-limit", "-1"}, "--list-limit needs"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--list-limit", "1e3"}, "--list-limit needs"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--list-limit="}, "--list-limit needs"},
+        StartFailure{{"--list", "@/list.csv", "--folder", "@/docs", "--list-limit", "99999999999999999999999"},
+                     "--list-limit needs"}));
 
 TEST_F(CliTest, HelpAndVersion) {
     const CliResult help = cli({"--help"});
@@ -165,10 +170,13 @@ TEST_F(CliTest, JsonReportIsExact) {
         d +
         "a.docx\", \"status\": \"changed\", \"counts\": "
         "[{\"row\": 1, \"find\": \"apple\", \"place\": \"BodyCount\", \"count\": 1}, {\"row\": 2, \"find\": "
-        "\"plum\", \"place\": \"BodyCount\", \"count\": 1}]}, {\"path\": \"" +
+        "\"plum\", \"place\": \"BodyCount\", \"count\": 1}], \"occurrences\": [{\"row\": 1, \"place\": \"Body\", "
+        "\"n\": 1, \"before\": \"\", \"found\": \"apple\", \"after\": \" \\\"quoted\\\" plum\u00b6\"}, {\"row\": 2, "
+        "\"place\": \"Body\", \"n\": 1, \"before\": \"apple \\\"quoted\\\" \", \"found\": \"plum\", \"after\": "
+        "\"\u00b6\"}]}, {\"path\": \"" +
         d +
         "b.docx\", \"status\": "
-        "\"unchanged\", \"counts\": []}, {\"path\": \"" +
+        "\"unchanged\", \"counts\": [], \"occurrences\": []}, {\"path\": \"" +
         d +
         "~$b.docx\", \"status\": \"failed\", \"error\": "
         "\"Owner file of a document that another program holds open; not processed\", \"counts\": []}]}\n";

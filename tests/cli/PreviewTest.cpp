@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 
 #include "InProcessCli.h"
 #include "ListRows.h"
 #include "cli/JsonValue.h"
+#include "run/ReplacementRecord.h"
 #include "support/DocxContent.h"
 #include "support/Package.h"
 #include "support/TempFolder.h"
@@ -97,13 +98,13 @@ std::string withoutRunTime(const std::string& bytes) {
     return all;
 }
 
-// The documents of two folders alike but for the run time; skip: those left out. The number compared.
-size_t expectSameDocuments(const fs::path& got, const fs::path& want, const std::set<std::string>& skip = {}) {
+// The documents of two folders alike but for the run time. The number compared.
+size_t expectSameDocuments(const fs::path& got, const fs::path& want) {
     const auto a = folderBytes(got), b = folderBytes(want);
     EXPECT_EQ(a.size(), b.size());
     size_t compared = 0;
     for (const auto& [name, bytes] : b) {
-        if (skip.contains(name) || !a.contains(name)) continue;
+        if (!a.contains(name)) continue;
         ++compared;
         EXPECT_TRUE(a.at(name) == bytes || withoutRunTime(a.at(name)) == withoutRunTime(bytes)) << name;
     }
@@ -326,8 +327,8 @@ TEST_F(PreviewTest, SearchOnlyListsOccurrencesWithExactCountsBeyondTheListedOnes
     doc("many.docx", {{many}});
     doc("one.docx", {{"one x\ttab"}});
     dir.write("list.csv", listOf({{"x", "y"}}));
-    const CliResult r = cli({"--list", "@/list.csv", "--folder", "@/docs", "--search-only", "--preview", "--json",
-                             "--occurrences", "@/table.csv"});
+    const CliResult r =
+        cli({"--list", "@/list.csv", "--folder", "@/docs", "--search-only", "--json", "--occurrences", "@/table.csv"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const cli::JsonValue out = json(r);
     EXPECT_EQ(out.member("mode")->text, "search");
@@ -350,7 +351,7 @@ TEST_F(PreviewTest, SearchOnlyListsOccurrencesWithExactCountsBeyondTheListedOnes
     EXPECT_NE(table.find(path("docs/one.docx") + ",1,Body,1,one ,x,\u2192tab\u00b6"), std::string::npos) << table;
 
     dir.write("files.txt", path("docs/one.docx") + "\n");
-    const CliResult oneText = cli({"--list", "@/list.csv", "--files", "@/files.txt", "--search-only", "--preview"});
+    const CliResult oneText = cli({"--list", "@/list.csv", "--files", "@/files.txt", "--search-only"});
     EXPECT_EQ(lines(oneText.out, "one.docx"),
               (std::vector<std::string>{"row 1 Body #1: \u2026one [x]\u2192tab\u00b6\u2026"}));
 }
@@ -372,6 +373,70 @@ TEST_F(PreviewTest, APreviewBeyondTheListedOnesCountsAndNumbersEveryReplacement)
     EXPECT_EQ(listed.back().member("n")->number, 1000);
     EXPECT_EQ(d.member("replacementsOmitted")->number, 4);  // three of the first row, the second row's one
     EXPECT_EQ(visibleText(readPart(dir / "docs/many.docx", "word/document.xml")), many + "z");
+}
+
+// --list-limit moves the point past which a document's replacements or
+// occurrences are only counted; 0 lists every one.
+TEST_F(PreviewTest, TheListLimitDecidesHowManyAreListedAndTheCountsStayExact) {
+    std::string many;
+    for (int i = 0; i < 1003; ++i) many += "x ";
+    doc("many.docx", {{many}});
+    dir.write("list.csv", listOf({{"x", "y"}}));
+    struct Case {
+        const char* mode;
+        std::vector<std::string> limit;
+        size_t listed;
+        int64_t omitted;  // 0: no omitted count in the report
+    };
+    for (const Case& c :
+         {Case{"--search-only", {"--list-limit", "0"}, 1003, 0}, Case{"--search-only", {"--list-limit=2"}, 2, 1001},
+          Case{"--preview", {"--list-limit", "0"}, 1003, 0}, Case{"--preview", {"--list-limit", "1002"}, 1002, 1},
+          Case{"--preview", {}, 1000, 3}}) {
+        std::vector<std::string> args = {"--list", "@/list.csv", "--folder", "@/docs", "--json", c.mode};
+        args.insert(args.end(), c.limit.begin(), c.limit.end());
+        const CliResult r = cli(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string listed = std::string(c.mode) == "--preview" ? "replacements" : "occurrences";
+        const cli::JsonValue out = json(r);
+        const cli::JsonValue& d = document(out, "many.docx");
+        SCOPED_TRACE(std::string(c.mode) + " " + (c.limit.empty() ? "" : c.limit.back()));
+        EXPECT_EQ(d.member("counts")->items.at(0).member("count")->number, 1003);
+        const auto& items = d.member(listed)->items;
+        ASSERT_EQ(items.size(), c.listed);
+        EXPECT_EQ(items.back().member("n")->number, static_cast<int64_t>(c.listed));
+        const cli::JsonValue* omitted = d.member(listed + "Omitted");
+        EXPECT_EQ(omitted ? omitted->number : 0, c.omitted);
+    }
+}
+
+// Approving a whole preview that listed every replacement makes them all,
+// the ones past the default listing too; one that listed fewer makes only
+// those and names the rest as not previewed.
+TEST_F(PreviewTest, ApprovingEverythingListedMakesWhatAPlainRunMakes) {
+    std::string many;
+    for (int i = 0; i < 1003; ++i) many += "x ";
+    doc("many.docx", {{many}});
+    dir.write("list.csv", listOf({{"x", "y"}}));
+    fs::copy(dir / "docs", dir / "plain", fs::copy_options::recursive);
+    fs::copy(dir / "docs", dir / "short", fs::copy_options::recursive);
+    ASSERT_EQ(cli({"--list", "@/list.csv", "--folder", "@/plain", "--no-journal"}).exitCode, 0);
+    for (const char* folder : {"docs", "short"}) {
+        const bool all = std::string(folder) == "docs";
+        const std::string at = "@/" + std::string(folder);
+        std::vector<std::string> preview = {"--list", "@/list.csv", "--folder", at, "--preview", "--json"};
+        if (all) preview.insert(preview.end(), {"--list-limit", "0"});
+        const CliResult p = cli(preview);
+        ASSERT_EQ(p.exitCode, 0) << p.err;
+        dir.write("preview.json", p.out);
+        const CliResult approve = cli({"--list", "@/list.csv", "--folder", at, "--approve", "@/preview.json", "--json",
+                                       "--no-journal", "--list-limit", "0"});
+        ASSERT_EQ(approve.exitCode, 0) << approve.err;
+        const cli::JsonValue out = json(approve);
+        const cli::JsonValue& d = document(out, "many.docx");
+        EXPECT_EQ(d.member("replacements")->items.size(), all ? 1003u : 1000u) << folder;
+        EXPECT_EQ(d.member("notPreviewed")->items.size(), all ? 0u : 3u) << folder;
+        EXPECT_EQ(readFile(dir / folder / "many.docx") == readFile(dir / "plain/many.docx"), all) << folder;
+    }
 }
 
 TEST_F(PreviewTest, AnXlsxTableIsAWorkbook) {
@@ -437,49 +502,77 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TableOfAnotherKind", {"--preview", "--occurrences", "@/t.pdf"}, "*", "a .csv or .xlsx file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The shared corpus: a preview leaves every document as it was, and
-// approving all of it gives the bytes of a plain replacing run.
-TEST_F(PreviewTest, CorpusPreviewAndApproveAllMatchAPlainRun) {
-    const fs::path corpus = fs::path(TARNWICK_SHARED_DIR) / "corpus" / "docx";
-    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
-    for (const char* copy : {"docs", "plain"}) {
-        fs::copy(corpus, dir / copy, fs::copy_options::recursive);
-        // The corpus is read-only; its copies are to be written.
-        for (const auto& e : fs::recursive_directory_iterator(dir / copy))
-            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+// A corpus of real documents: a preview that lists every replacement leaves
+// every document as it was, and approving all of it gives, document for
+// document, the bytes of a plain replacing run.
+class CorpusPreviewTest : public PreviewTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The documents of the corpus named, copied to be written; false when there are none here.
+    bool copyCorpus(const fs::path& to, std::string& why) {
+        const std::string name = GetParam();
+        if (name == "shared") {
+            const fs::path corpus = fs::path(TARNWICK_SHARED_DIR) / "corpus" / "docx";
+            if (!fs::is_directory(corpus)) {
+                why = "no shared corpus at " + corpus.string();
+                return false;
+            }
+            fs::copy(corpus, to, fs::copy_options::recursive);
+            // The corpus is read-only; its copies are to be written.
+            for (const auto& e : fs::recursive_directory_iterator(to))
+                fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+            return true;
+        }
+        // The benchmarks' generated documents (seeded: the same every time).
+        const std::string command = "/usr/bin/python3 '" + std::string(TARNWICK_SOURCE_DIR) +
+                                    "/bench/make_corpus.py' '" + to.string() +
+                                    "' 12 --subfolders 3 --pages 3-5 > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            why = "the bench corpus cannot be made here (python3 with python-docx)";
+            return false;
+        }
+        return true;
     }
+};
+
+TEST_P(CorpusPreviewTest, PreviewAndApproveAllMatchAPlainRun) {
+    std::string why;
+    if (!copyCorpus(dir / "docs", why)) GTEST_SKIP() << why;
+    fs::copy(dir / "docs", dir / "plain", fs::copy_options::recursive);
     dir.write("list.csv", listOf({{"the", "THE", "Normal Search", true, true},
                                   {"THE document", "the text", "Normal Search", true, true},
                                   {"([0-9])([0-9])", "\\2\\1", "Use Wildcards"},
                                   {"e", "ee", "Normal Search", false, false, true}}));
     const auto before = folderState(dir / "docs");
-    const CliResult preview =
-        cli({"--list", "@/list.csv", "--folder", "@/docs", "--subfolders", "--preview", "--json", "--jobs", "2"});
+    const CliResult preview = cli({"--list", "@/list.csv", "--folder", "@/docs", "--subfolders", "--preview", "--json",
+                                   "--jobs", "2", "--list-limit", "0"});
     ASSERT_LE(preview.exitCode, 1) << preview.err;
     EXPECT_EQ(folderState(dir / "docs"), before);
     dir.write("preview.json", preview.out);
+    // Documents past the default listing are what the check is about.
+    size_t pastTheDefault = 0;
+    const cli::JsonValue previewed = json(preview);
+    for (const auto& d : previewed.member("documents")->items) {
+        EXPECT_EQ(d.member("replacementsOmitted"), nullptr);
+        if (const cli::JsonValue* listed = d.member("replacements"))
+            pastTheDefault += listed->items.size() > kMaxListedRecords ? 1 : 0;
+    }
+    EXPECT_GT(pastTheDefault, 0u);
     const CliResult approve = cli({"--list", "@/list.csv", "--folder", "@/docs", "--subfolders", "--approve",
-                                   "@/preview.json", "--json", "--jobs", "2"});
+                                   "@/preview.json", "--json", "--jobs", "2", "--no-journal"});
     const CliResult plain =
-        cli({"--list", "@/list.csv", "--folder", "@/plain", "--subfolders", "--json", "--jobs", "2"});
+        cli({"--list", "@/list.csv", "--folder", "@/plain", "--subfolders", "--json", "--jobs", "2", "--no-journal"});
     const cli::JsonValue approved = json(approve), made = json(plain);
     EXPECT_GT(made.member("changeCount")->number, 0);
-    // Past the listing limit a document's replacements were never shown, so
-    // they are not made: there the approving run stops at the listed ones.
-    std::set<std::string> beyondTheList;
-    const cli::JsonValue previewed = json(preview);
-    for (const auto& d : previewed.member("documents")->items)
-        if (d.member("replacementsOmitted"))
-            beyondTheList.insert(fs::relative(d.member("path")->text, dir / "docs").string());
-    EXPECT_FALSE(beyondTheList.empty());
+    EXPECT_EQ(approved.member("changeCount")->number, made.member("changeCount")->number);
     for (const auto& d : approved.member("documents")->items) {
-        const std::string name = fs::relative(d.member("path")->text, dir / "docs").string();
-        if (!beyondTheList.contains(name)) continue;
-        ASSERT_TRUE(d.member("notPreviewed")) << name;
-        EXPECT_FALSE(d.member("notPreviewed")->items.empty() && !d.member("replacementsOmitted")) << name;
+        const cli::JsonValue* notPreviewed = d.member("notPreviewed");
+        EXPECT_TRUE(!notPreviewed || notPreviewed->items.empty()) << d.member("path")->text;
     }
-    EXPECT_GT(expectSameDocuments(dir / "docs", dir / "plain", beyondTheList), beyondTheList.size());
+    EXPECT_EQ(expectSameDocuments(dir / "docs", dir / "plain"), folderBytes(dir / "plain").size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpora, CorpusPreviewTest, ::testing::Values("shared", "bench"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace tarnwick

@@ -208,6 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadMerge{"MoreProcessedThanSelected",
                  {replaceAll(kGood, "\"processedCount\": 1", "\"processedCount\": 2")},
                  "do not add up"},
+        BadMerge{"BadOccurrence",
+                 {replaceAll(replaceAll(kGood, "replace", "search"), "]}]}",
+                             "], \"occurrences\": [{\"row\": 1, \"place\": \"Body\", \"n\": 0, \"before\": \"\", "
+                             "\"found\": \"apple\", \"after\": \"\"}]}]}")},
+                 "an occurrence without a valid row, place, n or texts"},
         BadMerge{
             "BadPathBytes", {replaceAll(kGood, "\"status\"", "\"pathBytes\": \"\\u0100\", \"status\"")}, "pathBytes"}),
     [](const auto& info) { return std::string(info.param.name); });

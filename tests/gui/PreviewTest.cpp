@@ -185,6 +185,31 @@ TEST_F(PreviewTest, TickingAPartlyTickedDocumentTicksAllItsLines) {
     EXPECT_EQ(textOf(a), "Jones and Jones");
 }
 
+// However many replacements a document gets, the tree lists each one, so
+// that Replace ticked can make them all; one unticked past the command
+// line's listing limit stays as it was.
+TEST_F(PreviewTest, EveryReplacementIsListedAndTheTickedOnesAreMade) {
+    rows({{"Smith", "Jones"}});
+    constexpr int kMany = 1005;
+    std::string text;
+    for (int i = 0; i < kMany; ++i) text += i ? " Smith" : "Smith";
+    const auto a = doc("a.docx", text);
+
+    preview();
+    const QModelIndex aLine = documentLine(a);
+    ASSERT_EQ(model().rowCount(aLine), kMany);
+    EXPECT_EQ(model().index(kMany - 1, 1, aLine).data().toString(), QStringLiteral("row 1 Body #1005"));
+    EXPECT_EQ(model().index(aLine.row(), 1).data().toString(), QStringLiteral("%1 / %1").arg(kMany));
+    previewTree().expand(aLine);
+    toggle(model().index(kMany - 2, 0, aLine));
+    dialogs.answers = {Answer::Yes};
+    replaceTicked();
+
+    const std::string made = textOf(a);
+    EXPECT_EQ(made.find("Smith"), made.rfind("Smith")) << made;
+    EXPECT_TRUE(made.ends_with("Jones Smith Jones")) << made.substr(made.size() - 40);
+}
+
 TEST_F(PreviewTest, ADocumentChangedAfterThePreviewIsRefusedAndLeftAsItIs) {
     rows({{"Smith", "Jones"}});
     const auto a = doc("a.docx", "Smith");

@@ -216,7 +216,7 @@ bool frmMain::launchRun(std::shared_ptr<Run> run) {
     if (mProcessing) {
         std::vector<std::u16string> findTexts;
         for (const auto& entry : *run->rows) findTexts.push_back(entry->FindWhat);
-        mProcessing->beginRun(gSearchOnly, std::move(findTexts));
+        mProcessing->beginRun(gSearchOnly, std::move(findTexts), run->mode == RunMode::SearchOnly);
     }
     run->workerRows = copyRows(*run->rows);
     run->messages = std::make_unique<UiThreadMessages>(mMessages, this);
@@ -225,7 +225,13 @@ bool frmMain::launchRun(std::shared_ptr<Run> run) {
     options.jobs =
         documentsAtATime(mRunJobs, run->project.CurrentProject().DocumentsAtATime, std::thread::hardware_concurrency());
     options.settings.mode = run->mode;
-    options.settings.listReplacements = run->mode == RunMode::Preview;
+    // A search lists its occurrences as the command line's does, so that its
+    // saved results are that report. A preview lists every replacement: its
+    // tree is all that "Replace ticked" may make, and the tree reads its lines
+    // only as they are shown; the run that makes them lists every one too,
+    // so that none it passes over is missing from its "not previewed" page.
+    options.settings.listReplacements = run->mode != RunMode::Replace;
+    if (run->mode == RunMode::Preview || run->approval) options.settings.listLimit = 0;
     options.settings.approval = run->approval;
     // LibreOffice for documents in older formats, when the user named one in the settings file.
     options.settings.soffice = fsPath(mSettings.value(QStringLiteral("LibreOffice"), QStringLiteral("soffice")));

@@ -374,7 +374,7 @@ void frmProcessingDocuments::clearResults() {
     mChangeCount = 0;
 }
 
-void frmProcessingDocuments::beginRun(bool searchOnly, std::vector<std::u16string> findTexts) {
+void frmProcessingDocuments::beginRun(bool searchOnly, std::vector<std::u16string> findTexts, bool listsRecords) {
     trap("beginRun", kWindow, [&](RoutineLog& log) {
         log.step(10);
         clearResults();
@@ -385,6 +385,7 @@ void frmProcessingDocuments::beginRun(bool searchOnly, std::vector<std::u16strin
         mFindTexts = std::move(findTexts);
         mReport = std::make_unique<cli::RunReport>(mFindTexts);
         mReport->searchOnly = searchOnly;
+        mReport->listsRecords = listsRecords;
         log.step(20);
         showTabCaptions();
         mTabs->setCurrentIndex(0);

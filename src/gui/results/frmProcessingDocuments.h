@@ -55,7 +55,9 @@ public:
 
     // A run begins: the results of an earlier one go, the Progress tab
     // shows, and the button stops. findTexts: the run's rows, in list order.
-    void beginRun(bool searchOnly, std::vector<std::u16string> findTexts);
+    // listsRecords: the saved results list each document's occurrences, as
+    // the command line's report of a search does.
+    void beginRun(bool searchOnly, std::vector<std::u16string> findTexts, bool listsRecords = false);
     // Files one report; failed and reason describe the document being reported
     // (the reason as the core gave it; the window shows it in its language).
     void AddChangedFiles(const QString& vFileName, const Entries& vEntries, bool failed, const QString& reason);
