@@ -8,44 +8,28 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "WindowFixture.h"
+#include "RunFixture.h"
 #include "gui/RunGlobals.h"
 #include "gui/results/PreviewModel.h"
 #include "gui/results/PreviewPanel.h"
 #include "gui/results/frmProcessingDocuments.h"
-#include "support/DocxContent.h"
-#include "support/Package.h"
 
 namespace tarnwick::gui::testing {
 namespace {
 
-using tarnwick::testing::DocxContent;
-using tarnwick::testing::readFile;
-using tarnwick::testing::readPart;
-using tarnwick::testing::visibleText;
-using tarnwick::testing::writeDocx;
-
-class PreviewTest : public WindowFixture {
+class PreviewTest : public RunTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(mDocs.path());
-        window = openWindow();
+        openOverTheFolder();
         window->setRunJobs(1);
-        child<QAbstractButton>(*window, "optFileProcess(0)")->setChecked(true);
-        child<QLineEdit>(*window, "txtStartFolder")->setText(qs(mDocs.path()));
     }
 
-    // Rows that look in the body (a new row looks nowhere until a place is ticked).
+    // Rows that look in the body.
     void rows(std::initializer_list<std::pair<const char*, const char*>> list) {
         for (const auto& [find, replace] : list) add(*window, QString::fromUtf8(find), QString::fromUtf8(replace));
-        for (const auto& entry : window->app().Items()) entry->Body = true;
+        inBody(*window);
     }
 
-    std::filesystem::path doc(const std::string& name, const std::string& text) {
-        const auto file = mDocs / name;
-        writeDocx(file, DocxContent{{text}});
-        return file;
-    }
     std::string textOf(const std::filesystem::path& file) { return visibleText(readPart(file, "word/document.xml")); }
 
     // Presses the button and waits for the run it starts to end.
@@ -82,20 +66,16 @@ protected:
         return line.data(Qt::CheckStateRole).value<Qt::CheckState>();
     }
 
-    QTreeWidget& resultTree(const char* name) { return *child<QTreeWidget>(*window->processingWindow(), name); }
     // The roots of a result tree, each with its first child's text (empty without one).
     std::map<QString, QString> results(const char* name) {
         std::map<QString, QString> found;
-        QTreeWidget& tree = resultTree(name);
-        for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* root = tree.topLevelItem(i);
+        QTreeWidget& list = tree(name);
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* root = list.topLevelItem(i);
             found[root->text(0)] = root->childCount() > 0 ? root->child(0)->text(0) : QString();
         }
         return found;
     }
-
-    tarnwick::testing::TempFolder mDocs;
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(PreviewTest, PreviewChangesNothingAndReplaceTickedMakesExactlyTheTickedOnes) {

@@ -23,10 +23,15 @@ using tarnwick::testing::writeDocx;
 class RunTest : public WindowFixture {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(mDocs.path());
-        window = openWindow();
+        openOverTheFolder();
         add(*window, QStringLiteral("Smith"), QStringLiteral("Jones"));
         inBody(*window);
+    }
+
+    // A window whose runs scan the fixture's folder, with no rows yet.
+    void openOverTheFolder() {
+        std::filesystem::create_directories(mDocs.path());
+        window = openWindow();
         child<QAbstractButton>(*window, "optFileProcess(0)")->setChecked(true);
         child<QLineEdit>(*window, "txtStartFolder")->setText(qs(mDocs.path()));
     }
