@@ -12,29 +12,14 @@
 # usage: bench/bench_cli.sh [BUILD_DIR] [COUNT] [ROUNDS]     (default build, 300, 3)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
-BUILD=${1:-$HERE/../build}
-COUNT=${2:-300}
-ROUNDS=${3:-3}
-CLI=$BUILD/tarnwick-cli
+. "$HERE/bench_start.sh"
+bench_start bench_cli 300 3 "$@"
 FLOOR=$BUILD/bench/bench_floor
 SCAN=$BUILD/bench/bench_scan_floor
-for program in "$CLI" "$FLOOR" "$SCAN"; do
+for program in "$FLOOR" "$SCAN"; do
     [ -x "$program" ] || { echo "bench_cli: $program not built" >&2; exit 2; }
 done
-# The one-job figures run on one CPU, the same in every round: where a
-# machine's cores differ in speed (a shared virtual machine's often do), a
-# figure would otherwise depend on the core the scheduler happened to pick,
-# and every ratio to the one-job figures with it. BENCH_CPU picks the core.
-PIN=""
-if command -v taskset > /dev/null; then PIN="taskset -c ${BENCH_CPU:-0}"; fi
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-CORES=$(nproc)
-
-echo "generating $COUNT documents ..."
-/usr/bin/python3 "$HERE/make_corpus.py" "$WORK/corpus" "$COUNT" --subfolders 5 --pages 1-4
-# The rows make_corpus.py scatters through its documents.
-cp "$HERE/rows.csv" "$WORK/list.csv"
+bench_corpus
 
 # Runs a command and prints its wall and CPU seconds to the microsecond (GNU
 # time rounds CPU seconds to hundredths); GNU time in between takes the peak

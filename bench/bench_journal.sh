@@ -11,23 +11,12 @@
 # usage: bench/bench_journal.sh [BUILD_DIR] [COUNT] [ROUNDS]     (default build, 300, 5)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
-BUILD=${1:-$HERE/../build}
-COUNT=${2:-300}
-ROUNDS=${3:-5}
-CLI=$BUILD/tarnwick-cli
-[ -x "$CLI" ] || { echo "bench_journal: $CLI not built" >&2; exit 2; }
-PIN=""
-if command -v taskset > /dev/null; then PIN="taskset -c ${BENCH_CPU:-0}"; fi
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-CORES=$(nproc)
+. "$HERE/bench_start.sh"
+bench_start bench_journal 300 5 "$@"
 export XDG_STATE_HOME="$WORK/state"
-
-echo "generating $COUNT documents ..."
-/usr/bin/python3 "$HERE/make_corpus.py" "$WORK/corpus" "$COUNT" --subfolders 5 --pages 1-4
-printf 'Find What,Replace With,Search Type,Search Location body,Search Location Header,Search Location footer,Search Location Hyperlink Addresses,Search Location shape\\textboxes,Search Location builtin properties ,Search Location custom properties ,Search Location bookmark name,Search Location dropdown choices ,MatchCase,Find Whole Word Only,Inside Field Codes,Replace First Only\r\n' > "$WORK/list.csv"
-printf 'Northwind,Northwind Ltd,Normal Search,True,True,True,False,True,False,False,False,False,True,True,False,False\r\n' >> "$WORK/list.csv"
-printf 'delivery date,date of delivery,Normal Search,True,True,True,False,True,False,False,False,False,False,True,False,False\r\n' >> "$WORK/list.csv"
+bench_corpus
+# The first two rows, as the figures in the README were taken.
+head -n 3 "$HERE/rows.csv" > "$WORK/list.csv"
 
 # Wall and CPU seconds of a command (its report to report.json).
 TIMER='import resource, subprocess, sys, time

@@ -10,20 +10,9 @@
 # usage: bench/bench_preview.sh [BUILD_DIR] [COUNT] [ROUNDS]     (default build, 300, 3)
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
-BUILD=${1:-$HERE/../build}
-COUNT=${2:-300}
-ROUNDS=${3:-3}
-CLI=$BUILD/tarnwick-cli
-[ -x "$CLI" ] || { echo "bench_preview: $CLI not built" >&2; exit 2; }
-PIN=""
-if command -v taskset > /dev/null; then PIN="taskset -c ${BENCH_CPU:-0}"; fi
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-
-echo "generating $COUNT documents ..."
-/usr/bin/python3 "$HERE/make_corpus.py" "$WORK/corpus" "$COUNT" --subfolders 5 --pages 1-4
-# The rows make_corpus.py scatters through its documents (as the batch benchmark's).
-cp "$HERE/rows.csv" "$WORK/list.csv"
+. "$HERE/bench_start.sh"
+bench_start bench_preview 300 3 "$@"
+bench_corpus
 
 TIMER='import resource, subprocess, sys, time
 start = time.monotonic()
