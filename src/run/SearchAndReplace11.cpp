@@ -60,10 +60,17 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
         if (recordReplacements) find.watch(&mRecorder);
         const int64_t madeBefore = mRecorder.made();
 
+        // The replacing call searches from the range's start to the story's
+        // end, as the count does when the range reaches that end or is
+        // collapsed: over that same text the replace-all also tells the
+        // count, and the count's own pass is spared.
+        const bool countCoveredAll = start == end || end >= rang.story().length();
+        const bool countWhileReplacing = editsDocuments(mode) && !vEntry.ReplaceFirstOnly && countCoveredAll;
+
         // Count: each hit moves the range onto it and the next call searches on to the story's end.
         log.step(50);
         mFoundCount = 0;
-        bool hit = find.Execute();
+        bool hit = !countWhileReplacing && find.Execute();
         while (hit) {
             if (mFoundCount == INT32_MAX)
                 throw word::EngineError(word::kErrGeneric, "Too many occurrences in one range.");
@@ -83,12 +90,14 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
         rang.Collapse(word::wdCollapseStart);
 
         log.step(80);
-        // The replacing call searches from the range's start to the story's
-        // end, as the count did when the range reached that end or was
-        // collapsed: over the same text, a count of none means it would find
-        // none either, and the second pass over the text is spared.
-        const bool countCoveredAll = start == end || end >= rang.story().length();
-        if (editsDocuments(mode) && (mFoundCount > 0 || !countCoveredAll)) {
+        // Over the same text, a count of none means the replacing call would
+        // find none either, and the second pass over the text is spared.
+        if (countWhileReplacing) {
+            find.Execute(word::wdReplaceAll);
+            if (find.occurrencesBefore() > INT32_MAX)
+                throw word::EngineError(word::kErrGeneric, "Too many occurrences in one range.");
+            mFoundCount = static_cast<int32_t>(find.occurrencesBefore());
+        } else if (editsDocuments(mode) && (mFoundCount > 0 || !countCoveredAll)) {
             if (vEntry.ReplaceFirstOnly) {
                 if (find.Execute(word::wdReplaceOne)) {
                     rang.Start(start);

@@ -117,6 +117,7 @@ bool Find::Execute(int Replace) {
     Range& range = *mRange;
     Story& story = range.story();
     range.clamp();
+    mOccurrencesBefore = 0;
     if (mText.empty()) return false;
     // Every call on the document draws on one time budget: checked here for
     // every matcher, inside the call for those that can run long.
@@ -166,10 +167,16 @@ bool Find::Execute(int Replace) {
     if (Replace == wdReplaceAll) {
         std::vector<Story::Edit> edits;
         const size_t context = m.contextBefore();
+        // The scan below finds what a count hit by hit finds as long as every
+        // search of it starts where the text before it reads as it was; where
+        // a replacement changed that, the count takes a pass of its own.
+        bool sawTextAsItWas = mForward;
+        int64_t hits = 0;
         if (context != std::u16string_view::npos) {
             // The matcher reads at most `context` units before where it starts, so the
             // scan goes on in the original text (positions need no shifting) with the
-            // replaced text's last units copied in front of each start.
+            // replaced text's last units copied in front of each start where the
+            // matcher would read them otherwise than the original ones.
             std::u16string work;  // a copy of the text, made when the scan first needs one
             std::u16string tail;  // the last units of the text as replaced so far
             size_t tailAt = 0;    // original position up to which `tail` is taken
@@ -191,9 +198,19 @@ bool Find::Execute(int Replace) {
                 size_t pos = std::max<size_t>(a, tailAt);
                 while (pos < b) {
                     advance(pos);
+                    const size_t seen = std::min(pos, context);
+                    const bool readsAsItWas =
+                        m.sameContextBefore(tail, std::u16string_view(text).substr(pos - seen, seen));
+                    sawTextAsItWas = sawTextAsItWas && readsAsItWas;
                     std::optional<Match> hit;
                     std::u16string repl;
-                    if (replacedLength >= context && pos >= context) {
+                    if (readsAsItWas) {
+                        // What this search reads of the replaced text reads as the text did:
+                        // it searches the text itself, and no copy is needed.
+                        objects.setShift(0);
+                        hit = m.find(text, pos, b);
+                        if (hit && hit->length > 0) repl = m.replacement(text, *hit, mReplacement.Text());
+                    } else if (replacedLength >= context && pos >= context) {
                         if (work.empty()) work = text;
                         std::copy(tail.begin(), tail.end(), work.begin() + static_cast<std::ptrdiff_t>(pos - context));
                         objects.setShift(0);
@@ -218,6 +235,7 @@ bool Find::Execute(int Replace) {
                         pos = hit->start + 1;
                         continue;
                     }
+                    ++hits;
                     advance(hit->start);
                     if (allowed(hit->start, hit->start + hit->length, repl))
                         edits.push_back({static_cast<int32_t>(hit->start),
@@ -230,6 +248,7 @@ bool Find::Execute(int Replace) {
                 }
             }
         } else {
+            sawTextAsItWas = false;
             // Scan on after each inserted text: positions below are in the text as already replaced.
             std::u16string work = text;
             int64_t delta = 0;
@@ -262,9 +281,19 @@ bool Find::Execute(int Replace) {
                 }
             }
         }
+        if (sawTextAsItWas) {
+            mOccurrencesBefore = hits;
+        } else if (mForward) {
+            // Before the edits below change the text.
+            uint32_t p = from;
+            while (auto hit = firstIn(story, m, text, p, to)) {
+                ++mOccurrencesBefore;
+                p = static_cast<uint32_t>(hit->start + hit->length);
+            }
+        }
         if (edits.empty()) return false;
         int32_t before = story.length();
-        story.replaceMany(edits);
+        story.replaceMany(std::move(edits));
         int32_t after = story.length();
         if (start != end) range.End(static_cast<int32_t>(end) + (after - before));
         mHasLast = false;

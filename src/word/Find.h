@@ -88,6 +88,14 @@ public:
     bool Execute();
     bool Execute(int Replace);
 
+    // After a forward replace-all: how many occurrences a search hit by hit
+    // over the same span of the text as it was (each search going on after
+    // the last hit) would have counted. Replacing can change what a later
+    // search sees, so this is not always the number of replacements; a run
+    // that counts before it replaces learns its count here, without a pass
+    // of its own over the text.
+    int64_t occurrencesBefore() const { return mOccurrencesBefore; }
+
     // Every Replace call then asks watch before each replacement (nullptr: none).
     void watch(ReplacementWatch* watch) { mWatch = watch; }
 
@@ -112,6 +120,7 @@ private:
     // Shared with the thread's other finds that use the same text and options (MatcherCache.h).
     std::shared_ptr<Matcher> mMatcher;
     ReplacementWatch* mWatch = nullptr;
+    int64_t mOccurrencesBefore = 0;
     // The last hit (so the next call searches on after it while the story is unchanged).
     bool mHasLast = false;
     const void* mLastStory = nullptr;

@@ -70,6 +70,10 @@ public:
     // context (npos: any). A bound lets a replace-all scan on in the original
     // text with only that much of the replaced text put in front of it.
     virtual size_t contextBefore() const { return std::u16string_view::npos; }
+    // Whether a search that starts after the units `a` finds what it finds
+    // after `b`: each the units before its start that the search may read
+    // (contextBefore() of them, fewer only at the start of the text).
+    virtual bool sameContextBefore(std::u16string_view a, std::u16string_view b) const { return a == b; }
     // Each match is a whole field (^d): replacing it replaces the field, not only what it shows.
     virtual bool matchesWholeFields() const { return false; }
 

@@ -253,6 +253,15 @@ std::optional<Match> NormalMatcher::find(std::u16string_view text, size_t from, 
     return std::nullopt;
 }
 
+bool NormalMatcher::sameContextBefore(std::u16string_view a, std::u16string_view b) const {
+    if (!mWholeWord) return true;
+    auto wordBefore = [](std::u16string_view s) {
+        size_t len = 0;
+        return isWordChar(codePointBefore(s, s.size(), len));
+    };
+    return wordBefore(a) == wordBefore(b);
+}
+
 std::u16string NormalMatcher::replacement(std::u16string_view text, const Match& match,
                                           std::u16string_view replaceText) const {
     std::u16string out = expandReplacement(replaceText, text, match, false);

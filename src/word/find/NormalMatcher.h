@@ -24,6 +24,8 @@ public:
                                std::u16string_view replaceText) const override;
     // Whole-word tests read the one code point before a match.
     size_t contextBefore() const override { return 2; }
+    // ... and only whether it is a word character.
+    bool sameContextBefore(std::u16string_view a, std::u16string_view b) const override;
     bool matchesWholeFields() const override { return mField; }
 
 private:

@@ -9,9 +9,13 @@ namespace tarnwick::word {
 // The characters that stand for objects (inline pictures, note and comment
 // references) are never deleted by a replacement, so a replacement that
 // carries them (the found text put back with ^&) does not insert them again.
+void dropObjectCharacters(std::u16string& text) {
+    std::erase_if(text, [](char16_t c) { return c == 0x01 || c == 0x02 || c == 0x05; });
+}
+
 std::u16string withoutObjectCharacters(std::u16string_view text) {
     std::u16string out(text);
-    std::erase_if(out, [](char16_t c) { return c == 0x01 || c == 0x02 || c == 0x05; });
+    dropObjectCharacters(out);
     return out;
 }
 

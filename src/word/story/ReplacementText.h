@@ -9,6 +9,8 @@ namespace tarnwick::word {
 
 // The replacement without the characters that stand for objects.
 std::u16string withoutObjectCharacters(std::u16string_view text);
+// The same in place.
+void dropObjectCharacters(std::u16string& text);
 
 // Throws EngineError (kErrBadValue) for a character the story cannot hold.
 void validateReplacement(std::u16string_view text, StoryKind kind);

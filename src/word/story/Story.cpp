@@ -174,16 +174,15 @@ int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input, bo
     return static_cast<int32_t>(text.size());
 }
 
-void Story::replaceMany(const std::vector<Edit>& input) {
-    if (input.empty()) return;
+void Story::replaceMany(std::vector<Edit> edits) {
+    if (edits.empty()) return;
     const std::u16string& t = text();
     int32_t last = 0;
-    std::vector<Edit> edits = input;
     for (Edit& e : edits) {
         if (e.start < last || e.end < e.start || e.end > static_cast<int32_t>(t.size()))
             throw EngineError(kErrGeneric, "Overlapping or out-of-order replacements.");
         last = e.end;
-        e.text = withoutObjectCharacters(e.text);
+        dropObjectCharacters(e.text);
         validateReplacement(e.text, mKind);
     }
     std::vector<FieldSpan> fields = fieldsOf(edits);

@@ -129,7 +129,7 @@ public:
         std::u16string text;
         bool wholeField = false;
     };
-    void replaceMany(const std::vector<Edit>& edits);
+    void replaceMany(std::vector<Edit> edits);
 
     // Whether plain replacements inside one text element take the short way
     // (DirectEdit.cpp); tests turn it off to compare with the general edit.

@@ -1,6 +1,7 @@
 #include "word/story/TextMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "word/story/Revisions.h"
 #include "word/story/XmlText.h"
@@ -484,41 +485,98 @@ std::vector<std::pair<size_t, size_t>> blocksTouched(const TextMap& map,
     return ranges;
 }
 
+namespace {
+
+// The text with each splice's span replaced by its text; shifts[i]: the
+// change of length of splices 0..i. Where every splice lengthens the text so
+// far (or every one shortens it), the text between two splices moves in
+// place, each unit once — from the last splice back, or from the first on —
+// so nothing is overwritten before it has moved; otherwise it is copied.
+void spliceInPlace(std::u16string& text, const std::vector<TextSplice>& splices, const std::vector<int64_t>& shifts) {
+    const size_t oldSize = text.size();
+    const int64_t growth = shifts.back();
+    const auto units = [](size_t n) { return n * sizeof(char16_t); };
+    if (std::all_of(shifts.begin(), shifts.end(), [](int64_t c) { return c >= 0; })) {
+        text.resize(oldSize + static_cast<size_t>(growth));
+        char16_t* t = text.data();
+        size_t end = oldSize;  // the end of the old text still to move
+        for (size_t i = splices.size(); i-- > 0;) {
+            const TextSplice& s = splices[i];
+            std::memmove(t + s.end + shifts[i], t + s.end, units(end - s.end));
+            const int64_t before = i > 0 ? shifts[i - 1] : 0;
+            std::memcpy(t + s.start + before, s.text.data(), units(s.text.size()));
+            end = s.start;
+        }
+    } else if (std::all_of(shifts.begin(), shifts.end(), [](int64_t c) { return c <= 0; })) {
+        char16_t* t = text.data();
+        for (size_t i = 0; i < splices.size(); ++i) {
+            const TextSplice& s = splices[i];
+            const int64_t before = i > 0 ? shifts[i - 1] : 0;
+            std::memcpy(t + s.start + before, s.text.data(), units(s.text.size()));
+            const size_t next = i + 1 < splices.size() ? splices[i + 1].start : oldSize;
+            std::memmove(t + s.end + shifts[i], t + s.end, units(next - s.end));
+        }
+        text.resize(static_cast<size_t>(static_cast<int64_t>(oldSize) + growth));
+    } else {
+        std::u16string out;
+        out.reserve(static_cast<size_t>(static_cast<int64_t>(oldSize) + growth));
+        uint32_t copied = 0;
+        for (const TextSplice& s : splices) {
+            out.append(text, copied, s.start - copied);
+            out.append(s.text);
+            copied = s.end;
+        }
+        out.append(text, copied, std::u16string::npos);
+        text = std::move(out);
+    }
+}
+
+}  // namespace
+
 void spliceText(TextMap& map, const std::vector<TextSplice>& splices) {
     if (splices.empty()) return;
     // Every position at or past a splice's end moves by the change of all splices up to it;
     // nothing lies inside a splice, which is inside one text element.
     std::vector<uint32_t> ends;
     std::vector<int64_t> shifts;
+    ends.reserve(splices.size());
+    shifts.reserve(splices.size());
     int64_t total = 0;
-    std::u16string text;
-    text.reserve(map.text.size() + 64);
-    uint32_t copied = 0;
     for (const TextSplice& s : splices) {
-        text.append(map.text, copied, s.start - copied);
-        text.append(s.text);
-        copied = s.end;
         const int64_t change = static_cast<int64_t>(s.text.size()) - (s.end - s.start);
         map.segments[s.segment].length = static_cast<uint32_t>(map.segments[s.segment].length + change);
         total += change;
         ends.push_back(s.end);
         shifts.push_back(total);
     }
-    text.append(map.text, copied, std::u16string::npos);
-    map.text = std::move(text);
+    spliceInPlace(map.text, splices, shifts);
+    // Each list holds its positions mostly in ascending order: the splice
+    // that moves the next one is looked for on from the last one's, so a
+    // story of many segments and many splices is moved in one walk.
+    size_t k = 0;       // the splices ending at or before `seen`
+    uint32_t seen = 0;  // the last position moved
     auto moved = [&](uint32_t p) {
-        auto it = std::upper_bound(ends.begin(), ends.end(), p);
-        return it == ends.begin() ? p : static_cast<uint32_t>(p + shifts[static_cast<size_t>(it - ends.begin()) - 1]);
+        if (p < seen) k = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), p) - ends.begin());
+        while (k < ends.size() && ends[k] <= p) ++k;
+        seen = p;
+        return k == 0 ? p : static_cast<uint32_t>(p + shifts[k - 1]);
     };
+    auto restart = [&] { k = 0, seen = 0; };
     for (Segment& g : map.segments) g.start = moved(g.start);
+    restart();
     for (Marker& m : map.markers) m.position = moved(m.position);
+    restart();
     for (find::TextObject& o : map.objects) {
         o.start = moved(o.start);
         o.end = moved(o.end);
     }
+    restart();
     for (uint32_t& p : map.unmatchable) p = moved(p);
+    restart();
     for (uint32_t& p : map.rawSplits) p = moved(p);
+    restart();
     for (TextMap::Block& b : map.blocks) b.start = moved(b.start);
+    restart();
     // A splice that empties its span can bring two edges together.
     for (uint32_t& p : map.splits) p = moved(p);
     map.splits.erase(std::unique(map.splits.begin(), map.splits.end()), map.splits.end());
