@@ -37,6 +37,16 @@ void appendFromUtf8(std::u16string& out, std::string_view utf8) {
 }
 
 void appendToUtf8(std::string& out, std::u16string_view utf16) {
+    // Text is mostly ASCII: its leading ASCII units are copied as they are.
+    size_t ascii = 0;
+    while (ascii < utf16.size() && utf16[ascii] < 0x80) ++ascii;
+    if (ascii > 0) {
+        const size_t at = out.size();
+        out.resize(at + ascii);
+        for (size_t i = 0; i < ascii; ++i) out[at + i] = static_cast<char>(utf16[i]);
+        utf16.remove_prefix(ascii);
+        if (utf16.empty()) return;
+    }
     // Three bytes per UTF-16 unit at most: a surrogate pair's four bytes stand for two units.
     const size_t start = out.size();
     out.resize(start + utf16.size() * 3);

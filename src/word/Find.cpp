@@ -237,13 +237,13 @@ bool Find::Execute(int Replace) {
                     }
                     ++hits;
                     advance(hit->start);
-                    if (allowed(hit->start, hit->start + hit->length, repl))
-                        edits.push_back({static_cast<int32_t>(hit->start),
-                                         static_cast<int32_t>(hit->start + hit->length), repl, m.matchesWholeFields()});
-                    else
-                        repl.assign(text, hit->start, hit->length);
+                    const bool made = allowed(hit->start, hit->start + hit->length, repl);
+                    if (!made) repl.assign(text, hit->start, hit->length);
                     tailAt = hit->start + hit->length;
                     appendReplaced(repl);
+                    if (made)
+                        edits.push_back({static_cast<int32_t>(hit->start), static_cast<int32_t>(tailAt),
+                                         std::move(repl), m.matchesWholeFields()});
                     pos = tailAt;
                 }
             }

@@ -107,5 +107,64 @@ INSTANTIATE_TEST_SUITE_P(
                       WatchCase{"Wildcards", u"a([0-9])", u"b\\1", true, {u"a1>b1", u"a2>b2", u"a3>b3", u"a4>b4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A replace-all also tells how many occurrences a search hit by hit finds in
+// the text as it was, which a run reports as its count. Where a replacement
+// changes what the next search reads before its start (a whole word after
+// "ab" instead of "a-"), the two differ: the count stays that of the text as
+// it was.
+struct CountCase {
+    const char* name;
+    const char* text;
+    const char16_t* find;
+    const char16_t* replace;
+    bool wholeWord;
+    bool wildcards;
+    int64_t count;
+    const char16_t* after;
+};
+
+class ReplaceAllCount : public ::testing::TestWithParam<CountCase> {
+protected:
+    void SetUp() override { writeFile(dir / "d.docx", zipOf(docxParts(paragraphsXml(GetParam().text)))); }
+    void set(Range& r) {
+        r.Find().Text(GetParam().find);
+        r.Find().Replacement().Text(GetParam().replace);
+        r.Find().MatchWholeWord(GetParam().wholeWord);
+        r.Find().MatchWildcards(GetParam().wildcards);
+    }
+    TempFolder dir;
+};
+
+TEST_P(ReplaceAllCount, IsTheCountOfTheTextAsItWas) {
+    Document counted(dir / "d.docx", u"", u"");
+    Range r = counted.Range();
+    set(r);
+    int64_t hits = 0;
+    while (r.Find().Execute()) ++hits;
+    EXPECT_EQ(hits, GetParam().count);
+
+    for (bool holdAll : {false, true}) {
+        Document replaced(dir / "d.docx", u"", u"");
+        Range all = replaced.Range();
+        set(all);
+        HoldBack held(holdAll ? std::vector<size_t>{0, 1, 2, 3, 4, 5} : std::vector<size_t>{});
+        all.Find().watch(&held);
+        all.Find().Execute(wdReplaceAll);
+        EXPECT_EQ(all.Find().occurrencesBefore(), hits) << "held back: " << holdAll;
+        if (!holdAll) {
+            EXPECT_EQ(replaced.Range().Text(), GetParam().after);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, ReplaceAllCount,
+    ::testing::Values(CountCase{"Plain", "a1 a2 a3", u"a", u"bc", false, false, 3, u"bc1 bc2 bc3\r"},
+                      CountCase{"WholeWordsSideBySide", "a-a-a-", u"a-", u"ab", true, false, 3, u"aba-ab\r"},
+                      CountCase{"DeletedAtTheStart", "a a a", u"a", u"", true, false, 3, u"  \r"},
+                      CountCase{"Wildcards", "a1 a2", u"a([0-9])", u"b\\1", false, true, 2, u"b1 b2\r"},
+                      CountCase{"None", "x y", u"a", u"b", true, false, 0, u"x y\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarnwick::word::test

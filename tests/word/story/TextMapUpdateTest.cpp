@@ -189,6 +189,44 @@ TEST(TextMapUpdateRandom, EqualsAFreshBuildAfterEachEdit) {
     }
 }
 
+// The short way splices the story's text in place when every replacement so
+// far lengthens it (moving the text from the back) or every one shortens it
+// (from the front), and copies it otherwise; each way must leave the text
+// and map a fresh build gives.
+TEST(TextMapUpdate, ReplacementsThatLengthenShortenOrBothSpliceTheText) {
+    struct Splice {
+        const char* name;
+        const char16_t* first;   // replaces "Alpha"
+        const char16_t* second;  // replaces "middle"
+        const char16_t* third;   // replaces "The"
+    };
+    const Splice cases[] = {
+        {"AllLonger", u"Alphabet", u"middling", u"Thereafter"},
+        {"AllShorter", u"A", u"mid", u""},
+        {"LongerThenShorter", u"Alphabetical", u"m", u"T"},
+        {"ShorterThenLonger", u"", u"middle of the road", u"They"},
+        {"SameLength", u"alpha", u"MIDDLE", u"the"},
+    };
+    for (const Splice& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(false);
+        Story& story = f.doc->mainStory();
+        std::u16string expected = story.text();
+        std::vector<Story::Edit> edits;
+        for (auto [find, by] : {std::pair{u"Alpha", c.first}, {u"middle", c.second}, {u"The", c.third}}) {
+            const auto at = static_cast<int32_t>(story.text().find(find));
+            ASSERT_GE(at, 0);
+            edits.push_back({at, at + static_cast<int32_t>(std::u16string_view(find).size()), by});
+        }
+        for (size_t i = edits.size(); i-- > 0;)
+            expected.replace(static_cast<size_t>(edits[i].start), static_cast<size_t>(edits[i].end - edits[i].start),
+                             edits[i].text);
+        story.replaceMany(edits);
+        EXPECT_EQ(story.text(), expected);
+        expectFreshBuild(*f.doc, story);
+    }
+}
+
 // Plain replacements inside one text element take a short way (the element's
 // text rewritten, the map's later positions moved). It must write exactly the
 // XML the general edit writes and leave the map a fresh build gives, also for
