@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 
 #include "base/Utf.h"
@@ -41,6 +43,40 @@ bool writeAll(int fd, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+enum class LockFileMade { Made, Taken, Failed };
+
+// Makes the lock file with its record in one step where the file system can:
+// the record goes into an unnamed file in the folder, which then takes the
+// lock file's name unless something has it. A run killed part way so leaves
+// no lock file or a whole one; the empty file that creating and then writing
+// can leave could never be told from another program's, and would keep the
+// document "open in another program" for good.
+LockFileMade makeLockFile(const std::string& lockFile, const std::string& record) {
+    std::string folder = std::filesystem::path(lockFile).parent_path().native();
+    if (folder.empty()) folder = ".";
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (unnamed >= 0) {
+        const bool written = writeAll(unnamed, record);
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+        const int linked =
+            written ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, lockFile.c_str(), AT_SYMLINK_FOLLOW) : -1;
+        const int err = errno;
+        ::close(unnamed);
+        if (!written) return LockFileMade::Failed;
+        if (linked == 0) return LockFileMade::Made;
+        if (err == EEXIST) return LockFileMade::Taken;
+        // No /proc to name the file by: the plain way below.
+    }
+    // A file system without unnamed files.
+    const int lockFd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (lockFd < 0) return errno == EEXIST ? LockFileMade::Taken : LockFileMade::Failed;
+    const bool written = writeAll(lockFd, record);
+    ::close(lockFd);
+    if (written) return LockFileMade::Made;
+    ::unlink(lockFile.c_str());
+    return LockFileMade::Failed;
 }
 
 std::u16string describeErrno(const char* what) {
@@ -101,19 +137,13 @@ DocumentHold DocumentHold::take(const std::u16string& vFilePath, bool ignoreOwne
     const std::string lockFile = toPath(ownerFileCandidates(vFilePath).back()).native();
     const std::string record = formatLockFileRecord(ownLockFileRecord());
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int lockFd = ::open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (lockFd >= 0) {
-            const bool written = writeAll(lockFd, record);
-            ::close(lockFd);
-            if (written) {
-                hold.mLockFile = lockFile;
-                hold.mLockRecord = record;
-            } else {
-                ::unlink(lockFile.c_str());
-            }
+        const LockFileMade made = makeLockFile(lockFile, record);
+        if (made == LockFileMade::Made) {
+            hold.mLockFile = lockFile;
+            hold.mLockRecord = record;
             break;
         }
-        if (errno != EEXIST) break;  // a folder that takes no lock file still has the advisory lock
+        if (made == LockFileMade::Failed) break;  // a folder that takes no lock file still has the advisory lock
         // Made since the owner files were checked, or left stale by a run that ended.
         LockFileRecord existing;
         const bool known = parseLockFileRecord(readSmallFile(lockFile), existing);
