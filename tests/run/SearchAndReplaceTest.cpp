@@ -61,6 +61,10 @@ const FindCase kFindCases[] = {
      "a dog and a dog\rDOG\r"},
     {"FirstOnlyReplacingCountsOne", "x x x x x", "Normal Search", "x", "y", true, false, true, false, 1, "y x x x x\r"},
     {"FirstOnlySearchOnlyCountsAll", "x x x x x", "Normal Search", "x", "y", true, false, true, true, 5, "x x x x x\r"},
+    // The count is that of the text as it was, though the first replacement
+    // keeps the second "a-" from standing as a whole word.
+    {"WholeWordsSideBySideCountAsTheyWere", "a-a-a-", "Normal Search", "a-", "ab", false, true, false, false, 3,
+     "aba-ab\r"},
     {"NoOccurrence", "nothing here", "Normal Search", "zzz", "y", false, false, false, false, 0, "nothing here\r"},
     {"MatchCase", "Cat cat", "Normal Search", "cat", "dog", true, false, false, false, 1, "Cat dog\r"},
     {"WholeWord", "cat cats concat cat-like cat.", "Normal Search", "cat", "dog", false, true, false, false, 3,
