@@ -161,15 +161,7 @@ int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input, bo
     std::vector<Edit> edits{{start, end, text, wholeField}};
     std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
-    if (editDirectly(edits)) {
-        ++mVersion;
-        markChanged();
-        return static_cast<int32_t>(text.size());
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> spans{{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
-    auto touched = blocksTouched(*mData, spans);
-    edit(start, end, text, fields.front().first ? &fields.front() : nullptr);
-    rebuildAfter(touched);
+    applyEdits(edits, fields);
     markChanged();
     return static_cast<int32_t>(text.size());
 }
@@ -187,18 +179,7 @@ void Story::replaceMany(std::vector<Edit> edits) {
     }
     std::vector<FieldSpan> fields = fieldsOf(edits);
     editMirrors(edits);
-    if (editDirectly(edits)) {
-        ++mVersion;
-        markChanged();
-        return;
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> spans;
-    spans.reserve(edits.size());
-    for (const Edit& e : edits) spans.emplace_back(static_cast<uint32_t>(e.start), static_cast<uint32_t>(e.end));
-    auto touched = blocksTouched(*mData, spans);
-    for (size_t i = edits.size(); i-- > 0;)
-        edit(edits[i].start, edits[i].end, edits[i].text, fields[i].first ? &fields[i] : nullptr);
-    rebuildAfter(touched);
+    applyEdits(edits, fields);
     markChanged();
 }
 

@@ -172,8 +172,10 @@ private:
     // throws before any XML changes when one cannot go whole.
     std::vector<FieldSpan> fieldsOf(const std::vector<Edit>& edits) const;
     void editMirrors(const std::vector<Edit>& edits);
-    // The edits made the short way when every one of them allows it; false, nothing changed, otherwise.
-    bool editDirectly(const std::vector<Edit>& edits);
+    // Makes the edits (checked, in order; fields as fieldsOf gives them): each the
+    // short way where it allows it, the rest by the general edit (DirectEdit.cpp).
+    void applyEdits(const std::vector<Edit>& edits, const std::vector<FieldSpan>& fields);
+    std::vector<size_t> directSegments(const std::vector<Edit>& edits) const;
     void markChanged();
 
     Revisions& revisions() const { return *mContext.revisions; }

@@ -439,7 +439,8 @@ void copyBlocks(const TextMap& old, size_t from, size_t to, TextMap& out) {
     }
 }
 
-// The block holding the character at pos (the last block for a position past the text).
+}  // namespace
+
 size_t blockAt(const TextMap& map, uint32_t pos) {
     // The first block that starts after pos, less one; blocks without characters that
     // start at pos come before the one that holds it.
@@ -447,8 +448,6 @@ size_t blockAt(const TextMap& map, uint32_t pos) {
                                [](uint32_t p, const TextMap::Block& b) { return p < b.start; });
     return it == map.blocks.begin() ? 0 : static_cast<size_t>(it - map.blocks.begin()) - 1;
 }
-
-}  // namespace
 
 std::shared_ptr<const xml::TagNames> wordTagNames() {
     static const auto names = std::make_shared<const xml::TagNames>("w:");

@@ -78,6 +78,9 @@ struct TextMap {
 // w:fldChar of a field-code story).
 TextMap buildTextMap(pugi::xml_node root, StoryKind kind);
 
+// The block holding the character at pos (the last block for a position past
+// the text); 0 for a map without blocks.
+size_t blockAt(const TextMap& map, uint32_t pos);
 // The ranges of blocks (first, last; indices into map.blocks, sorted, apart)
 // that edits of the story spans [start, end) (in increasing order) may change.
 std::vector<std::pair<size_t, size_t>> blocksTouched(const TextMap& map,

@@ -60,14 +60,25 @@ size_t utf8Offset(std::string_view s, size_t units) {
 }  // namespace
 
 void spliceElementText(pugi::xml_node t, size_t from, size_t to, std::u16string_view s) {
+    const ElementSplice one{from, to, s};
+    spliceElementText(t, std::span(&one, 1));
+}
+
+void spliceElementText(pugi::xml_node t, std::span<const ElementSplice> splices) {
     std::string_view old = t.text().get();
-    const size_t a = utf8Offset(old, from);
-    const size_t b = a + utf8Offset(old.substr(a), to - from);
+    size_t added = 0;
+    for (const ElementSplice& s : splices) added += s.text.size() * 3;
     std::string joined;
-    joined.reserve(old.size() + s.size() * 3);
-    joined.append(old.substr(0, a));
-    joined.append(text::toUtf8(s));
-    joined.append(old.substr(b));
+    joined.reserve(old.size() + added);
+    size_t at = 0, unit = 0;  // the byte and UTF-16 position reached in the old text
+    for (const ElementSplice& s : splices) {
+        const size_t a = at + utf8Offset(old.substr(at), s.from - unit);
+        const size_t b = a + utf8Offset(old.substr(a), s.to - s.from);
+        joined.append(old.substr(at, a - at));
+        joined.append(text::toUtf8(s.text));
+        at = b, unit = s.to;
+    }
+    joined.append(old.substr(at));
     xml::setPreservedText(t, joined);
 }
 

@@ -3,6 +3,7 @@
 // clean-up of runs and wrappers an edit leaves empty.
 #include <pugixml.hpp>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ void setElementText(pugi::xml_node t, std::u16string_view s);
 // Replaces the characters [from, to) (UTF-16 units) of such an element's text,
 // converting only the new text: the rest stays in the UTF-8 it is held in.
 void spliceElementText(pugi::xml_node t, size_t from, size_t to, std::u16string_view s);
+// Several such replacements of one element's text, in increasing,
+// non-overlapping order (positions in the text as it was), in one pass.
+struct ElementSplice {
+    size_t from, to;
+    std::u16string_view text;
+};
+void spliceElementText(pugi::xml_node t, std::span<const ElementSplice> splices);
 
 // Whether n has element children (properties left out when asked).
 bool hasElementChildren(pugi::xml_node n, const xml::TagNames& names, bool ignoreProperties);

@@ -228,9 +228,12 @@ TEST(TextMapUpdate, ReplacementsThatLengthenShortenOrBothSpliceTheText) {
 }
 
 // Plain replacements inside one text element take a short way (the element's
-// text rewritten, the map's later positions moved). It must write exactly the
-// XML the general edit writes and leave the map a fresh build gives, also for
-// edits that empty a span, add blanks that need xml:space, or sit side by side.
+// text rewritten, the map's later positions moved); in a batch that also holds
+// general edits, the ones outside the blocks those touch still do. It must
+// write exactly the XML the general edit writes and leave the map a fresh
+// build gives, also for edits that empty a span or a whole element between
+// them, add blanks that need xml:space, sit side by side in one element, or
+// reach into the next piece of the story (a run, a tab, a paragraph mark).
 TEST(TextMapUpdateRandom, TheShortWayWritesWhatTheGeneralEditWrites) {
     auto xmlOf = [](const Story& story) {
         std::ostringstream out;
@@ -239,23 +242,49 @@ TEST(TextMapUpdateRandom, TheShortWayWritesWhatTheGeneralEditWrites) {
     };
     const std::u16string pieces[] = {u"", u"q", u" Zed ", u"two  blanks", u"\U0001F600", u"&<>"};
     std::mt19937 rng(815);
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 40; ++round) {
         Fixture shortWay(false), generalWay(false);
         Story& a = shortWay.doc->mainStory();
         Story& b = generalWay.doc->mainStory();
         for (int step = 0; step < 6; ++step) {
+            const std::u16string& text = a.text();
+            auto low = [&](uint32_t p) { return p < text.size() && text[p] >= 0xDC00 && text[p] <= 0xDFFF; };
             std::vector<Story::Edit> edits;
-            int32_t last = 0;
-            for (const Segment& seg : a.segments()) {
-                if (seg.kind != Segment::Kind::Text || static_cast<int32_t>(seg.start) < last || rng() % 2) continue;
-                uint32_t start = seg.start + rng() % seg.length;
-                uint32_t end = start + 1 + rng() % (seg.start + seg.length - start);
-                auto low = [&](uint32_t p) {
-                    return p < a.text().size() && a.text()[p] >= 0xDC00 && a.text()[p] <= 0xDFFF;
-                };
-                if (low(start) || low(end)) continue;
-                edits.push_back({static_cast<int32_t>(start), static_cast<int32_t>(end), pieces[rng() % 6]});
-                last = static_cast<int32_t>(seg.start + seg.length);
+            auto add = [&](uint32_t start, uint32_t end, const std::u16string& by) {
+                if (low(start) || low(end) || (!edits.empty() && static_cast<int32_t>(start) < edits.back().end))
+                    return;
+                edits.push_back({static_cast<int32_t>(start), static_cast<int32_t>(end), by});
+            };
+            const std::vector<Segment>& segs = a.segments();
+            for (size_t g = 0; g < segs.size(); ++g) {
+                const Segment& seg = segs[g];
+                if (seg.kind != Segment::Kind::Text || seg.length == 0 || rng() % 2) continue;
+                const uint32_t end = seg.start + seg.length;
+                const uint32_t start = seg.start + rng() % seg.length;
+                switch (rng() % 4) {
+                    case 0:  // into the next piece
+                        if (g + 1 < segs.size())
+                            add(start, segs[g + 1].start + rng() % (segs[g + 1].length + 1), pieces[rng() % 6]);
+                        break;
+                    case 1: {  // two in one element, maybe side by side, the second maybe reaching on
+                        const uint32_t mid = start + 1 + rng() % (end - start);
+                        add(start, mid, pieces[rng() % 6]);
+                        const bool on = g + 1 < segs.size() && rng() % 3 == 0;
+                        if (mid < end)
+                            add(mid + rng() % (end - mid),
+                                on ? segs[g + 1].start + rng() % (segs[g + 1].length + 1) : end, pieces[rng() % 6]);
+                        break;
+                    }
+                    case 2:  // the whole element emptied by two
+                        if (seg.length >= 2) {
+                            const uint32_t mid = seg.start + 1 + rng() % (seg.length - 1);
+                            add(seg.start, mid, u"");
+                            add(mid, end, u"");
+                        }
+                        break;
+                    default:
+                        add(start, start + 1 + rng() % (end - start), pieces[rng() % 6]);
+                }
             }
             if (edits.empty()) continue;
             a.replaceMany(edits);
