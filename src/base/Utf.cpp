@@ -82,13 +82,17 @@ std::u16string fromUtf8(std::string_view utf8) {
 
 std::string toUtf8(std::u16string_view s) {
     std::string out;
+    appendAsUtf8(out, s);
+    return out;
+}
+
+void appendAsUtf8(std::string& out, std::u16string_view s) {
     while (s.size() > kPiece) {
         const size_t cut = U16_IS_LEAD(s[kPiece - 1]) ? kPiece - 1 : kPiece;
         appendToUtf8(out, s.substr(0, cut));
         s.remove_prefix(cut);
     }
     appendToUtf8(out, s);
-    return out;
 }
 
 size_t utf16Length(std::string_view utf8) {

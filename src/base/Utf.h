@@ -11,6 +11,8 @@ namespace tarnwick::text {
 std::u16string fromUtf8(std::string_view utf8);
 // UTF-16 -> UTF-8. Unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view utf16);
+// The same, appended to out.
+void appendAsUtf8(std::string& out, std::u16string_view utf16);
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 // The UTF-16 length of well-formed UTF-8, counted without decoding it (to

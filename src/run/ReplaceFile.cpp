@@ -142,14 +142,20 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         const FileTimes times = GetFileDateTime(vFilePath);
         log.step(50);
         if (!mWordApp) mWordApp = std::make_unique<word::Application>();
+        // What a replacing run refuses, its preview refuses too (without the hold, which would leave a
+        // lock file), asked of the file the open reads where it reads the document itself.
+        std::optional<std::optional<std::u16string>> previewReadOnly;
         {
             // The digest is taken from the read the open makes (the first file it reads is the document).
             // A search's listing is read, never approved: it goes without.
-            std::optional<word::DocumentReadWatch> digest;
-            if (lists() && edits())
-                digest.emplace([this, first = true](const std::filesystem::path&, std::string_view bytes) mutable {
-                    if (first) mRecorder.setSha256(word::crypto::sha256Hex(bytes));
+            const bool digest = lists() && edits(), askFile = !touchesFiles && !legacy;
+            std::optional<word::DocumentReadWatch> watch;
+            if (digest || askFile)
+                watch.emplace([&, first = true](const std::filesystem::path&, int fd, std::string_view bytes) mutable {
+                    if (!first) return;
                     first = false;
+                    if (digest) mRecorder.setSha256(word::crypto::sha256Hex(bytes));
+                    if (askFile) previewReadOnly = readOnlyReason(vFilePath, fd, AccessCheck::AskedByEngine);
                 });
             if (legacy) {
                 // Its write reservation, if any, LibreOffice has already dropped: the
@@ -181,10 +187,11 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
             reportReadOnly(u"The document changed after the preview");
             return;
         }
-        // What a replacing run refuses, its preview refuses too (without the hold, which would leave a lock file).
         if (!touchesFiles) {
             std::optional<std::u16string> readOnly;
-            if (const int fd = ::open(toPath(vFilePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            if (previewReadOnly) {
+                readOnly = *previewReadOnly;
+            } else if (const int fd = ::open(toPath(vFilePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
                 readOnly = readOnlyReason(vFilePath, fd, roundTrip ? AccessCheck::Ask : AccessCheck::AskedByEngine);
                 ::close(fd);
             }

@@ -88,7 +88,7 @@ std::string readDocumentFile(const std::filesystem::path& path, uint64_t limit) 
         done += n;
     }
     bytes.resize(done);
-    if (tReadWatch) (*tReadWatch)(path, bytes);
+    if (tReadWatch) (*tReadWatch)(path, fd.get(), bytes);
     return bytes;
 }
 

@@ -18,12 +18,13 @@ constexpr uint64_t kMaxDocumentBytes = 2ull << 30;
 std::string readDocumentFile(const std::filesystem::path& path, uint64_t limit = kMaxDocumentBytes);
 
 // While alive, hands this thread's every document read to `seen`, with the
-// bytes read: whoever needs a document's bytes as it was opened (a digest of
-// it) takes them from the read the open makes anyway, never from a second
-// read that could meet a file changed in between. Watches do not nest.
+// descriptor it was read from (still open) and the bytes read: whoever needs
+// a document's bytes as it was opened (a digest of it), or asks about the
+// file itself, takes them from the read the open makes anyway, never from a
+// second open that could meet a file changed in between. Watches do not nest.
 class DocumentReadWatch {
 public:
-    using Seen = std::function<void(const std::filesystem::path&, std::string_view)>;
+    using Seen = std::function<void(const std::filesystem::path&, int fd, std::string_view)>;
     explicit DocumentReadWatch(Seen seen);
     ~DocumentReadWatch();
     DocumentReadWatch(const DocumentReadWatch&) = delete;

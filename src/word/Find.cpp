@@ -183,8 +183,12 @@ bool Find::Execute(int Replace) {
             uint64_t replacedLength = 0;
             auto advance = [&](size_t to) {
                 size_t take = std::min(to - tailAt, context);
-                tail.append(text, to - take, take);
-                if (tail.size() > context) tail.erase(0, tail.size() - context);
+                if (take == context) {
+                    tail.assign(text, to - take, take);
+                } else {
+                    tail.append(text, to - take, take);
+                    if (tail.size() > context) tail.erase(0, tail.size() - context);
+                }
                 replacedLength += to - tailAt;
                 tailAt = to;
             };

@@ -272,7 +272,7 @@ bool isUpperLike(UChar32 c) {
 
 }  // namespace
 
-std::u16string adaptCase(std::u16string_view found, std::u16string_view replacement) {
+std::u16string adaptCase(std::u16string_view found, std::u16string replacement) {
     size_t upper = 0, lower = 0;
     bool firstUpper = false, seenCased = false, restLower = true;
     for (size_t i = 0; i < found.size();) {
@@ -291,7 +291,7 @@ std::u16string adaptCase(std::u16string_view found, std::u16string_view replacem
         upper += up;
         lower += low;
     }
-    if (!seenCased) return std::u16string(replacement);
+    if (!seenCased) return replacement;
     if (lower == 0 && upper >= 2) {
         UErrorCode status = U_ZERO_ERROR;
         std::u16string out(replacement.size() + 8, u'\0');
@@ -305,11 +305,11 @@ std::u16string adaptCase(std::u16string_view found, std::u16string_view replacem
                              reinterpret_cast<const UChar*>(replacement.data()),
                              static_cast<int32_t>(replacement.size()), "", &status);
         }
-        if (U_FAILURE(status)) return std::u16string(replacement);
+        if (U_FAILURE(status)) return replacement;
         out.resize(static_cast<size_t>(n));
         return out;
     }
-    if (!(firstUpper && restLower)) return std::u16string(replacement);
+    if (!(firstUpper && restLower)) return replacement;
     // Capitalise an all-lower-case replacement at its first word character
     // (a replacement that starts with a digit stays as typed); one with any
     // capital stays as typed.
@@ -317,7 +317,7 @@ std::u16string adaptCase(std::u16string_view found, std::u16string_view replacem
     for (size_t i = 0; i < replacement.size();) {
         size_t len = 0;
         UChar32 c = static_cast<UChar32>(codePointAt(replacement, i, replacement.size(), len));
-        if (isUpperLike(c)) return std::u16string(replacement);
+        if (isUpperLike(c)) return replacement;
         if (firstPos == std::u16string_view::npos && isWordChar(static_cast<char32_t>(c))) {
             firstPos = i;
             firstLen = len;
@@ -326,9 +326,9 @@ std::u16string adaptCase(std::u16string_view found, std::u16string_view replacem
     }
     if (firstPos != std::u16string_view::npos &&
         !u_islower(static_cast<UChar32>(codePointAt(replacement, firstPos, replacement.size(), firstLen)))) {
-        return std::u16string(replacement);
+        return replacement;
     }
-    if (firstPos == std::u16string_view::npos) return std::u16string(replacement);
+    if (firstPos == std::u16string_view::npos) return replacement;
     std::u16string out(replacement.substr(0, firstPos));
     size_t len = 0;
     appendCodePoint(out, static_cast<char32_t>(u_totitle(

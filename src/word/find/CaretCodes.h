@@ -71,6 +71,6 @@ std::u16string expandReplacement(std::u16string_view replaceText, std::u16string
 // and lower case after it capitalises an all-lower-case replacement; any
 // other found text leaves the replacement as typed. A single capital letter
 // counts as a capitalised word ("A" -> "the" gives "The").
-std::u16string adaptCase(std::u16string_view found, std::u16string_view replacement);
+std::u16string adaptCase(std::u16string_view found, std::u16string replacement);
 
 }  // namespace tarnwick::word::find

@@ -267,7 +267,7 @@ std::u16string NormalMatcher::replacement(std::u16string_view text, const Match&
     std::u16string out = expandReplacement(replaceText, text, match, false);
     // What a field shows says nothing about how its replacement is to be written.
     if (mMatchCase || mField) return out;
-    return adaptCase(text.substr(match.start, match.length), out);
+    return adaptCase(text.substr(match.start, match.length), std::move(out));
 }
 
 }  // namespace tarnwick::word::find

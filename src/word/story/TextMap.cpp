@@ -560,24 +560,30 @@ void spliceText(TextMap& map, const std::vector<TextSplice>& splices) {
         seen = p;
         return k == 0 ? p : static_cast<uint32_t>(p + shifts[k - 1]);
     };
-    auto restart = [&] { k = 0, seen = 0; };
-    for (Segment& g : map.segments) g.start = moved(g.start);
-    restart();
+    // Positions before the first splice's end stay: the lists in ascending
+    // order are moved from the first one at or past it.
+    const uint32_t firstEnd = ends.front();
+    auto moveFrom = [&](auto& list, auto position) {
+        auto it = std::partition_point(list.begin(), list.end(), [&](auto& x) { return position(x) < firstEnd; });
+        k = 0, seen = 0;
+        for (; it != list.end(); ++it) position(*it) = moved(position(*it));
+    };
+    moveFrom(map.segments, [](auto& g) -> uint32_t& { return g.start; });
+    moveFrom(map.unmatchable, [](auto& p) -> uint32_t& { return p; });
+    moveFrom(map.blocks, [](auto& b) -> uint32_t& { return b.start; });
+    moveFrom(map.splits, [](auto& p) -> uint32_t& { return p; });
+    // A field's end lies past its start, markers and the edges of each block
+    // are listed as the walk met them: these lists are moved whole.
+    k = 0, seen = 0;
     for (Marker& m : map.markers) m.position = moved(m.position);
-    restart();
+    k = 0, seen = 0;
     for (find::TextObject& o : map.objects) {
         o.start = moved(o.start);
         o.end = moved(o.end);
     }
-    restart();
-    for (uint32_t& p : map.unmatchable) p = moved(p);
-    restart();
+    k = 0, seen = 0;
     for (uint32_t& p : map.rawSplits) p = moved(p);
-    restart();
-    for (TextMap::Block& b : map.blocks) b.start = moved(b.start);
-    restart();
     // A splice that empties its span can bring two edges together.
-    for (uint32_t& p : map.splits) p = moved(p);
     map.splits.erase(std::unique(map.splits.begin(), map.splits.end()), map.splits.end());
 }
 

@@ -66,20 +66,20 @@ void spliceElementText(pugi::xml_node t, size_t from, size_t to, std::u16string_
 
 void spliceElementText(pugi::xml_node t, std::span<const ElementSplice> splices) {
     std::string_view old = t.text().get();
-    size_t added = 0;
-    for (const ElementSplice& s : splices) added += s.text.size() * 3;
-    std::string joined;
-    joined.reserve(old.size() + added);
+    // The new text is made in a buffer each thread keeps: the element takes a copy of its own.
+    thread_local std::string joined;
+    joined.clear();
     size_t at = 0, unit = 0;  // the byte and UTF-16 position reached in the old text
     for (const ElementSplice& s : splices) {
         const size_t a = at + utf8Offset(old.substr(at), s.from - unit);
         const size_t b = a + utf8Offset(old.substr(a), s.to - s.from);
         joined.append(old.substr(at, a - at));
-        joined.append(text::toUtf8(s.text));
+        text::appendAsUtf8(joined, s.text);
         at = b, unit = s.to;
     }
     joined.append(old.substr(at));
     xml::setPreservedText(t, joined);
+    if (joined.capacity() > (size_t{1} << 20)) std::string().swap(joined);  // kept small, not the largest seen
 }
 
 std::u16string elementText(pugi::xml_node t) {
