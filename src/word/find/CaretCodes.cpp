@@ -208,6 +208,10 @@ std::vector<FindElement> parseNormalFind(std::u16string_view findText) {
 
 std::u16string expandReplacement(std::u16string_view replaceText, std::u16string_view text, const Match& match,
                                  bool wildcards) {
+    // Most replacement texts hold no code at all: they stand as typed.
+    if (replaceText.find(u'^') == std::u16string_view::npos &&
+        (!wildcards || replaceText.find(u'\\') == std::u16string_view::npos))
+        return std::u16string(replaceText);
     std::u16string out;
     out.reserve(replaceText.size() + match.length);
     for (size_t i = 0; i < replaceText.size();) {
@@ -267,7 +271,13 @@ std::u16string expandReplacement(std::u16string_view replaceText, std::u16string
 namespace {
 
 bool isUpperLike(UChar32 c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z';
     return u_isupper(c) || u_istitle(c);
+}
+
+bool isLower(UChar32 c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z';
+    return u_islower(c);
 }
 
 }  // namespace
@@ -280,7 +290,7 @@ std::u16string adaptCase(std::u16string_view found, std::u16string replacement) 
         UChar32 c = static_cast<UChar32>(codePointAt(found, i, found.size(), len));
         i += len;
         bool up = isUpperLike(c);
-        bool low = u_islower(c);
+        bool low = isLower(c);
         if (!up && !low) continue;
         if (!seenCased) {
             firstUpper = up;
@@ -325,7 +335,7 @@ std::u16string adaptCase(std::u16string_view found, std::u16string replacement) 
         i += len;
     }
     if (firstPos != std::u16string_view::npos &&
-        !u_islower(static_cast<UChar32>(codePointAt(replacement, firstPos, replacement.size(), firstLen)))) {
+        !isLower(static_cast<UChar32>(codePointAt(replacement, firstPos, replacement.size(), firstLen)))) {
         return replacement;
     }
     if (firstPos == std::u16string_view::npos) return replacement;

@@ -1,6 +1,7 @@
 #include "word/story/TextMap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "word/story/Revisions.h"
@@ -560,13 +561,16 @@ void spliceText(TextMap& map, const std::vector<TextSplice>& splices) {
         seen = p;
         return k == 0 ? p : static_cast<uint32_t>(p + shifts[k - 1]);
     };
-    // Positions before the first splice's end stay: the lists in ascending
-    // order are moved from the first one at or past it.
-    const uint32_t firstEnd = ends.front();
+    // The lists in ascending order are moved span by span: positions before
+    // the first splice's end stay, those from one splice's end to the next's
+    // move by the change up to the first.
     auto moveFrom = [&](auto& list, auto position) {
-        auto it = std::partition_point(list.begin(), list.end(), [&](auto& x) { return position(x) < firstEnd; });
-        k = 0, seen = 0;
-        for (; it != list.end(); ++it) position(*it) = moved(position(*it));
+        auto it = std::partition_point(list.begin(), list.end(), [&](auto& x) { return position(x) < ends[0]; });
+        for (size_t s = 0; s < ends.size() && it != list.end(); ++s) {
+            const uint32_t stop = s + 1 < ends.size() ? ends[s + 1] : UINT32_MAX;
+            const auto shift = static_cast<uint32_t>(shifts[s]);  // modulo 2^32: a shrink wraps back
+            for (; it != list.end() && position(*it) < stop; ++it) position(*it) += shift;
+        }
     };
     moveFrom(map.segments, [](auto& g) -> uint32_t& { return g.start; });
     moveFrom(map.unmatchable, [](auto& p) -> uint32_t& { return p; });

@@ -1,6 +1,8 @@
 #include "word/story/XmlText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/Utf.h"
 #include "word/xml/XmlNames.h"
@@ -48,6 +50,13 @@ namespace {
 // checked when read); a position inside a pair counts as the pair's end.
 size_t utf8Offset(std::string_view s, size_t units) {
     size_t i = 0;
+    // Eight ASCII bytes at a time are eight units.
+    while (units >= 8 && i + 8 <= s.size()) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        i += 8, units -= 8;
+    }
     while (units > 0 && i < s.size()) {
         auto b = static_cast<unsigned char>(s[i]);
         size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
