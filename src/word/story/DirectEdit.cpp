@@ -67,6 +67,8 @@ std::vector<size_t> Story::directSegments(const std::vector<Edit>& edits) const 
     const xml::TagNames& names = *map.names;
     const std::vector<Segment>& segs = map.segments;
     size_t k = 0;  // edits come in increasing order: the segment is looked for on from the last one's
+    size_t asked = kGeneral;
+    bool elementAllows = false;  // whether the element of segment `asked` may be rewritten alone
     for (size_t i = 0; i < edits.size(); ++i) {
         const Edit& e = edits[i];
         if (e.wholeField || e.start >= e.end || !plainText(e.text)) continue;
@@ -75,10 +77,13 @@ std::vector<size_t> Story::directSegments(const std::vector<Edit>& edits) const 
         if (k >= segs.size() || segs[k].start > s) continue;
         const Segment& seg = segs[k];
         if (seg.kind != Segment::Kind::Text || end > seg.start + seg.length) continue;
-        pugi::xml_node t = seg.node;
-        if (names.tag(t.parent()) != Tag::R || sameName(t.previous_sibling(), t) || sameName(t.next_sibling(), t))
-            continue;
-        segmentOf[i] = k;
+        if (asked != k) {
+            pugi::xml_node t = seg.node;
+            asked = k;
+            elementAllows =
+                names.tag(t.parent()) == Tag::R && !sameName(t.previous_sibling(), t) && !sameName(t.next_sibling(), t);
+        }
+        if (elementAllows) segmentOf[i] = k;
     }
     // A text left empty goes with its run, which the general edit does.
     for (size_t i = 0; i < edits.size();) {
