@@ -197,15 +197,23 @@ bool Find::Execute(int Replace) {
                 if (tail.size() > context) tail.erase(0, tail.size() - context);
                 replacedLength += r.size();
             };
-            for (auto [a, b] : story.windows(from, to)) {
+            size_t replacedTo = 0;  // where the last replacement ends (0: none yet)
+            Story::WindowWalk windows = story.walkWindows(from, to);
+            for (std::pair<uint32_t, uint32_t> window; windows.next(window);) {
+                const auto [a, b] = window;
                 // A whole field may reach over several windows: the next match starts after it.
                 size_t pos = std::max<size_t>(a, tailAt);
                 while (pos < b) {
-                    advance(pos);
-                    const size_t seen = std::min(pos, context);
-                    const bool readsAsItWas =
-                        m.sameContextBefore(tail, std::u16string_view(text).substr(pos - seen, seen));
-                    sawTextAsItWas = sawTextAsItWas && readsAsItWas;
+                    // Further than `context` past the last replacement the matcher reads the text as it
+                    // was, and the tail is left to catch up when it is next needed (it takes only the
+                    // last `context` units, which are the text's own).
+                    bool readsAsItWas = true;
+                    if (replacedTo > 0 && pos < replacedTo + context) {
+                        advance(pos);
+                        const size_t seen = std::min(pos, context);
+                        readsAsItWas = m.sameContextBefore(tail, std::u16string_view(text).substr(pos - seen, seen));
+                        sawTextAsItWas = sawTextAsItWas && readsAsItWas;
+                    }
                     std::optional<Match> hit;
                     std::u16string repl;
                     if (readsAsItWas) {
@@ -244,6 +252,7 @@ bool Find::Execute(int Replace) {
                     const bool made = allowed(hit->start, hit->start + hit->length, repl);
                     if (!made) repl.assign(text, hit->start, hit->length);
                     tailAt = hit->start + hit->length;
+                    replacedTo = tailAt;
                     appendReplaced(repl);
                     if (made)
                         edits.push_back({static_cast<int32_t>(hit->start), static_cast<int32_t>(tailAt),

@@ -95,43 +95,54 @@ bool Story::exceptionsOnly() const {
 }
 
 std::pair<uint32_t, uint32_t> Story::firstWindow(uint32_t start, uint32_t end) const {
-    build();
+    std::pair<uint32_t, uint32_t> w;
+    if (walkWindows(start, end).next(w)) return w;
     end = std::min<uint32_t>(end, static_cast<uint32_t>(mData->text.size()));
-    if (exceptionsOnly()) {
-        auto all = windows(start, end);
-        return all.empty() ? std::pair<uint32_t, uint32_t>{end, end} : all.front();
-    }
-    const auto& splits = mData->splits;
-    const auto& un = mData->unmatchable;
-    uint32_t a = start;
-    auto it = std::upper_bound(splits.begin(), splits.end(), start);
-    while (a < end) {
-        uint32_t b = (it != splits.end() && *it < end) ? *it : end;
-        if (b > a && !(b == a + 1 && std::binary_search(un.begin(), un.end(), a))) return {a, b};
-        a = b;
-        if (it != splits.end()) ++it;
-    }
     return {end, end};
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> Story::windows(uint32_t start, uint32_t end) const {
-    build();
-    std::vector<std::pair<uint32_t, uint32_t>> out;
-    end = std::min<uint32_t>(end, static_cast<uint32_t>(mData->text.size()));
-    if (start >= end) return out;
-    const auto& splits = mData->splits;
-    const auto& un = mData->unmatchable;
-    uint32_t a = start;
-    auto it = std::upper_bound(splits.begin(), splits.end(), start);
-    while (a < end) {
-        uint32_t b = (it != splits.end() && *it < end) ? *it : end;
-        if (b > a) {
-            bool bad = b == a + 1 && std::binary_search(un.begin(), un.end(), a);
-            if (!bad) out.emplace_back(a, b);
-        }
-        a = b;
-        if (it != splits.end()) ++it;
+Story::WindowWalk::WindowWalk(const Story& story, uint32_t start, uint32_t end, bool exceptionsOnly)
+    : mSplits((story.build(), story.mData->splits)),
+      mUnmatchable(story.mData->unmatchable),
+      mAt(start),
+      mEnd(std::min<uint32_t>(end, static_cast<uint32_t>(story.mData->text.size()))) {
+    if (exceptionsOnly && story.exceptionsOnly()) {
+        mListed = story.windows(start, end);
+        mUsesList = true;
+        return;
     }
+    mSplit = static_cast<size_t>(std::upper_bound(mSplits.begin(), mSplits.end(), start) - mSplits.begin());
+    mUnmatched =
+        static_cast<size_t>(std::lower_bound(mUnmatchable.begin(), mUnmatchable.end(), start) - mUnmatchable.begin());
+}
+
+bool Story::WindowWalk::next(std::pair<uint32_t, uint32_t>& window) {
+    if (mUsesList) {
+        if (mNext == mListed.size()) return false;
+        window = mListed[mNext++];
+        return true;
+    }
+    while (mAt < mEnd) {
+        const uint32_t a = mAt;
+        const uint32_t b = (mSplit < mSplits.size() && mSplits[mSplit] < mEnd) ? mSplits[mSplit] : mEnd;
+        mAt = b;
+        if (mSplit < mSplits.size()) ++mSplit;
+        if (b <= a) continue;
+        if (b == a + 1) {
+            // A window of one unmatchable character holds nothing to find.
+            while (mUnmatched < mUnmatchable.size() && mUnmatchable[mUnmatched] < a) ++mUnmatched;
+            if (mUnmatched < mUnmatchable.size() && mUnmatchable[mUnmatched] == a) continue;
+        }
+        window = {a, b};
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> Story::windows(uint32_t start, uint32_t end) const {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    WindowWalk walk(*this, start, end, false);
+    for (std::pair<uint32_t, uint32_t> w; walk.next(w);) out.push_back(w);
     if (exceptionsOnly()) {
         // Only what the document lets everyone edit is searched for replacing.
         std::vector<std::pair<uint32_t, uint32_t>> cut;

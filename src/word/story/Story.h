@@ -102,6 +102,24 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> windows(uint32_t start, uint32_t end) const;
     // The first of those windows ({end, end} when there is none).
     std::pair<uint32_t, uint32_t> firstWindow(uint32_t start, uint32_t end) const;
+    // Those windows one at a time, without a list of them where the document
+    // lets everyone edit it all. The story must not change while it walks.
+    class WindowWalk {
+    public:
+        WindowWalk(const Story& story, uint32_t start, uint32_t end, bool exceptionsOnly);
+        // The next window; false when there is none.
+        bool next(std::pair<uint32_t, uint32_t>& window);
+
+    private:
+        const std::vector<uint32_t>& mSplits;
+        const std::vector<uint32_t>& mUnmatchable;
+        uint32_t mAt, mEnd;
+        size_t mSplit = 0, mUnmatched = 0;                   // the next split and unmatchable character to pass
+        std::vector<std::pair<uint32_t, uint32_t>> mListed;  // where only exceptions are searched
+        size_t mNext = 0;
+        bool mUsesList = false;
+    };
+    WindowWalk walkWindows(uint32_t start, uint32_t end) const { return WindowWalk(*this, start, end, true); }
 
     // Replaces [start, end) by text, editing the XML: the new text takes the
     // run formatting of the first replaced character, zero-width markers
