@@ -1,6 +1,8 @@
 // Whole runs over folders of small documents, through StartReplace.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,6 +335,49 @@ TEST_P(ReadOnlyModeTest, ADocumentWithoutItsOwnersWriteBitIsReadOnly) {
 INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyModeTest,
                          ::testing::Values(ModeCase{0444, true}, ModeCase{0400, true}, ModeCase{0464, true},
                                            ModeCase{0644, false}, ModeCase{0600, false}, ModeCase{0200, false}));
+
+// The immutable and append-only attributes refuse a replacement even to the
+// superuser; a preview refuses the document as the replacing run does. Setting
+// them takes that right and a file system that keeps them: skipped without.
+TEST_F(RunTest, AnImmutableOrAppendOnlyDocumentIsReadOnlyToARunAndItsPreview) {
+    struct Attribute {
+        const char* name;
+        int flag;
+    };
+    addRow("apple", "pear");
+    for (const Attribute attribute :
+         {Attribute{"immutable", FS_IMMUTABLE_FL}, Attribute{"append-only", FS_APPEND_FL}}) {
+        for (const RunMode mode : {RunMode::Replace, RunMode::Preview}) {
+            SCOPED_TRACE(std::string(attribute.name) + (mode == RunMode::Preview ? " preview" : " replace"));
+            auto a = doc("a.docx", {{"apple"}});
+            const std::string aBytes = readFile(a);
+            const int fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            int flags = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 ||
+                (flags |= attribute.flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)) {
+                ::close(fd);
+                GTEST_SKIP() << "cannot set the " << attribute.name << " attribute here";
+            }
+            // Taken off again whatever happens, or the folder could not be removed.
+            struct Clear {
+                int fd, flags;
+                ~Clear() {
+                    int off = flags & ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+                    ::ioctl(fd, FS_IOC_SETFLAGS, &off);
+                    ::close(fd);
+                }
+            } clear{fd, flags};
+            recorder.reports.clear();
+            setMode(mode);
+            run();
+            ASSERT_FALSE(recorder.reports.empty());
+            EXPECT_TRUE(recorder.reports[0].failed);
+            EXPECT_EQ(recorder.reports[0].reason, u"The document is read-only (the file is immutable)");
+            EXPECT_EQ(readFile(a), aBytes);
+        }
+    }
+}
 
 // A FIFO or a link to a device named like a document is reported as failed,
 // never opened (opening either could hold the run for good); a link to a

@@ -66,14 +66,17 @@ std::vector<size_t> Story::directSegments(const std::vector<Edit>& edits) const 
         return segmentOf;
     const xml::TagNames& names = *map.names;
     const std::vector<Segment>& segs = map.segments;
-    size_t k = 0;  // edits come in increasing order: the segment is looked for on from the last one's
+    size_t k = 0;  // edits come in increasing order: the segment is looked for from the last one's on
     size_t asked = kGeneral;
     bool elementAllows = false;  // whether the element of segment `asked` may be rewritten alone
     for (size_t i = 0; i < edits.size(); ++i) {
         const Edit& e = edits[i];
         if (e.wholeField || e.start >= e.end || !plainText(e.text)) continue;
         const auto s = static_cast<uint32_t>(e.start), end = static_cast<uint32_t>(e.end);
-        while (k + 1 < segs.size() && segs[k + 1].start <= s) ++k;
+        k = static_cast<size_t>(std::upper_bound(segs.begin() + static_cast<std::ptrdiff_t>(k), segs.end(), s,
+                                                 [](uint32_t p, const Segment& g) { return p < g.start; }) -
+                                segs.begin());
+        k = k > 0 ? k - 1 : 0;
         if (k >= segs.size() || segs[k].start > s) continue;
         const Segment& seg = segs[k];
         if (seg.kind != Segment::Kind::Text || end > seg.start + seg.length) continue;
