@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,17 +45,41 @@ const std::u16string& firstNotEmpty(const std::u16string& a, const std::u16strin
     return !a.empty() ? a : !b.empty() ? b : c;
 }
 
+// The last rows that search the body, the headers and the footers.
+struct LastRows {
+    size_t body = SIZE_MAX, header = SIZE_MAX, footer = SIZE_MAX;
+};
+
+LastRows lastRowsOf(const Entries& entries) {
+    LastRows last;
+    size_t row = 0;
+    for (const auto& entry : entries) {
+        if (entry->Body) last.body = row;
+        if (entry->Header) last.header = row;
+        if (entry->Footer) last.footer = row;
+        ++row;
+    }
+    return last;
+}
+
 // storiesOnly: the text stories alone, for a document whose restriction
 // leaves everything else (properties, names, addresses, codes) unchangeable.
 // Each pass is named with its row and place first, for the records.
-void runPlaces(WordConnector& connector, size_t row, Entry& entry, bool updateFields, bool storiesOnly) {
-    auto at = [&](PlaceIndex place) -> WordConnector& {
+void runPlaces(WordConnector& connector, size_t row, Entry& entry, bool updateFields, bool storiesOnly,
+               const LastRows& last) {
+    // After the last row's pass over the body, the headers or the footers
+    // nothing reads their text again, unless a later place of the same row
+    // does: sub-documents held in the main story, fields updated from the
+    // text, drop-downs that show a choice.
+    const bool readLater = entry.InsideSubDocuments || (entry.InsideFildCode && updateFields) || entry.DropdownChoices;
+    auto at = [&](PlaceIndex place, bool lastPass = false) -> WordConnector& {
         connector.recordAt(row, place);
+        connector.storiesUnreadAfter(lastPass && !readLater);
         return connector;
     };
-    if (entry.Body) at(kBodyPlace).FindAndReplaceinbody(entry);
-    if (entry.Header) at(kHeaderPlace).FindAndReplaceHeader(entry);
-    if (entry.Footer) at(kFooterPlace).FindAndReplaceFooter(entry);
+    if (entry.Body) at(kBodyPlace, row == last.body).FindAndReplaceinbody(entry);
+    if (entry.Header) at(kHeaderPlace, row == last.header).FindAndReplaceHeader(entry);
+    if (entry.Footer) at(kFooterPlace, row == last.footer).FindAndReplaceFooter(entry);
     if (storiesOnly) {
         if (entry.ShapeTextBoxes) at(kShapePlace).FindAndReplaceShape(entry);
         if (entry.InlineShapestextBoxes) at(kInlineShapePlace).FindAndReplaceInlineShapes(entry);
@@ -232,8 +257,10 @@ void WordConnector::ReplaceFile(const std::u16string& vFilePath, Application& va
         }
         log.step(90);
         size_t row = 0;
+        const LastRows last = lastRowsOf(vEntries);
         for (const auto& entry : vEntries)
-            runPlaces(*this, row++, *entry, project.UpdateFileCadesBeforeSave, storiesOnly);
+            runPlaces(*this, row++, *entry, project.UpdateFileCadesBeforeSave, storiesOnly, last);
+        storiesUnreadAfter(false);
         // Counts not all known fail the document; it is closed unsaved below.
         if (mDocumentFailure) throw *mDocumentFailure;
         log.step(100);

@@ -52,8 +52,13 @@ int32_t WordConnector::SearchAndReplace11(word::Range& rang, Entry& vEntry, RunM
         // The watch leaves with the call: the range may live on and be searched by another pass.
         struct Unwatch {
             word::Find& find;
-            ~Unwatch() { find.watch(nullptr); }
+            ~Unwatch() {
+                find.watch(nullptr);
+                find.storyUnreadAfter(false);
+            }
         } unwatch{find};
+        // A preview saves nothing: its last pass over a story need not make what no one reads.
+        find.storyUnreadAfter(mStoriesUnreadAfter && mSettings.mode == RunMode::Preview && editsDocuments(mode));
         const bool recordOccurrences =
             lists() && !editsDocuments(mode) && !editsDocuments(mSettings.mode) && !mRecordingPaused;
         const bool recordReplacements = lists() && editsDocuments(mode);

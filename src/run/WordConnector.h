@@ -102,6 +102,9 @@ public:
     DocumentRecords takeRecords() { return mRecorder.take(); }
     // The row and place the passes that follow search for, as the records name them.
     void recordAt(size_t row, int place) { mRecorder.at(row, place); }
+    // Whether nothing reads the stories the passes that follow search after
+    // them (a preview's last pass over its body, headers or footers).
+    void storiesUnreadAfter(bool unread) { mStoriesUnreadAfter = unread; }
 
     // After StartReplace: the run had nothing to process (a folder without a
     // matching document, or a path list that yields none).
@@ -182,6 +185,7 @@ private:
     ReplacementRecorder mRecorder;
     // A pass whose occurrences another pass has recorded already.
     bool mRecordingPaused = false;
+    bool mStoriesUnreadAfter = false;
     // Keeps the first such failure.
     void recordFailure(const std::exception& e);
     // The end of a place pass on a failure: logged, and recorded unless it

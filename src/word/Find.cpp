@@ -306,7 +306,7 @@ bool Find::Execute(int Replace) {
         }
         if (edits.empty()) return false;
         int32_t before = story.length();
-        story.replaceMany(std::move(edits));
+        story.replaceMany(std::move(edits), mUnreadAfter);
         int32_t after = story.length();
         if (start != end) range.End(static_cast<int32_t>(end) + (after - before));
         mHasLast = false;

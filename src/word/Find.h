@@ -98,6 +98,11 @@ public:
 
     // Every Replace call then asks watch before each replacement (nullptr: none).
     void watch(ReplacementWatch* watch) { mWatch = watch; }
+    // Nothing reads the story again after the replace-alls that follow (a
+    // preview's last pass over it, which saves nothing): replacements that
+    // would change only the text inside its text elements are found,
+    // watched, counted and checked as any, and then left unmade.
+    void storyUnreadAfter(bool unread) { mUnreadAfter = unread; }
 
     // Rebinds to another range (used when a Range is copied).
     void rebind(Range& range) { mRange = &range; }
@@ -120,6 +125,7 @@ private:
     // Shared with the thread's other finds that use the same text and options (MatcherCache.h).
     std::shared_ptr<Matcher> mMatcher;
     ReplacementWatch* mWatch = nullptr;
+    bool mUnreadAfter = false;
     int64_t mOccurrencesBefore = 0;
     // The last hit (so the next call searches on after it while the story is unchanged).
     bool mHasLast = false;

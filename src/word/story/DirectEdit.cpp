@@ -105,6 +105,12 @@ std::vector<size_t> Story::directSegments(const std::vector<Edit>& edits) const 
     return segmentOf;
 }
 
+bool Story::changesOnlyText(const std::vector<Edit>& edits) const {
+    build();
+    const std::vector<size_t> segmentOf = directSegments(edits);
+    return std::find(segmentOf.begin(), segmentOf.end(), kGeneral) == segmentOf.end();
+}
+
 void Story::applyEdits(const std::vector<Edit>& edits, const std::vector<FieldSpan>& fields) {
     build();
     TextMap& map = *mData;

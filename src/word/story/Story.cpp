@@ -177,7 +177,7 @@ int32_t Story::replace(int32_t start, int32_t end, std::u16string_view input, bo
     return static_cast<int32_t>(text.size());
 }
 
-void Story::replaceMany(std::vector<Edit> edits) {
+void Story::replaceMany(std::vector<Edit> edits, bool unread) {
     if (edits.empty()) return;
     const std::u16string& t = text();
     int32_t last = 0;
@@ -189,6 +189,7 @@ void Story::replaceMany(std::vector<Edit> edits) {
         validateReplacement(e.text, mKind);
     }
     std::vector<FieldSpan> fields = fieldsOf(edits);
+    if (unread && changesOnlyText(edits)) return;
     editMirrors(edits);
     applyEdits(edits, fields);
     markChanged();

@@ -140,14 +140,17 @@ public:
     int32_t replace(int32_t start, int32_t end, std::u16string_view text, bool wholeField = false);
 
     // Several replacements at once, in increasing, non-overlapping order
-    // (positions in the current text); the text is rebuilt once.
+    // (positions in the current text); the text is rebuilt once. unread:
+    // nothing reads the story again (see Find::storyUnreadAfter); when every
+    // replacement would change only the text inside one text element, they
+    // are checked as always and then left unmade.
     struct Edit {
         int32_t start;
         int32_t end;
         std::u16string text;
         bool wholeField = false;
     };
-    void replaceMany(std::vector<Edit> edits);
+    void replaceMany(std::vector<Edit> edits, bool unread = false);
 
     // Whether plain replacements inside one text element take the short way
     // (DirectEdit.cpp); tests turn it off to compare with the general edit.
@@ -194,6 +197,8 @@ private:
     // short way where it allows it, the rest by the general edit (DirectEdit.cpp).
     void applyEdits(const std::vector<Edit>& edits, const std::vector<FieldSpan>& fields);
     std::vector<size_t> directSegments(const std::vector<Edit>& edits) const;
+    // Whether every edit takes the short way: each changes only the text inside one text element.
+    bool changesOnlyText(const std::vector<Edit>& edits) const;
     void markChanged();
 
     Revisions& revisions() const { return *mContext.revisions; }

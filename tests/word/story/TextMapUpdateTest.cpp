@@ -227,6 +227,39 @@ TEST(TextMapUpdate, ReplacementsThatLengthenShortenOrBothSpliceTheText) {
     }
 }
 
+// A pass nothing reads again (a preview's last) leaves plain replacements
+// inside one text element unmade, and makes every batch with any other: one
+// that reaches over runs, makes a paragraph or is tracked.
+TEST(TextMapUpdateUnread, OnlyTextChangesAreLeftUnmade) {
+    struct Case {
+        const char* name;
+        bool tracking;
+        std::vector<std::u16string> finds;
+        std::u16string replacement;
+        bool made;
+    };
+    const Case cases[] = {
+        {"InsideElements", false, {u"Alpha", u"middle", u"cell two"}, u"Omega", false},
+        {"OneReachesOverRuns", false, {u"Alpha", u"beta"}, u"B", true},
+        {"OneMakesAParagraph", false, {u"middle"}, u"mid\rdle", true},
+        {"Tracked", true, {u"Alpha"}, u"Omega", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.tracking);
+        Story& story = f.doc->mainStory();
+        const std::u16string before = story.text();
+        std::vector<Story::Edit> edits;
+        for (const std::u16string& find : c.finds) {
+            const size_t at = story.text().find(find);
+            ASSERT_NE(at, std::u16string::npos);
+            edits.push_back({static_cast<int32_t>(at), static_cast<int32_t>(at + find.size()), c.replacement});
+        }
+        story.replaceMany(edits, true);
+        EXPECT_EQ(story.text() != before, c.made);
+    }
+}
+
 // Plain replacements inside one text element take a short way (the element's
 // text rewritten, the map's later positions moved); in a batch that also holds
 // general edits, the ones outside the blocks those touch still do. It must
