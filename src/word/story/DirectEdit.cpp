@@ -115,12 +115,12 @@ void Story::applyEdits(const std::vector<Edit>& edits, const std::vector<FieldSp
     build();
     TextMap& map = *mData;
     std::vector<size_t> segmentOf = directSegments(edits);
-    // Edits in blocks a general edit touches go the general way too; that can
-    // reach the block before theirs, so until nothing more changes.
     // A story without blocks (a field's code) is walked whole after a general edit: all go that way.
-    Ranges touched = touchedBy(map, edits, segmentOf);
     if (map.blocks.empty() && std::find(segmentOf.begin(), segmentOf.end(), kGeneral) != segmentOf.end())
         segmentOf.assign(edits.size(), kGeneral);
+    // Edits in blocks a general edit touches go the general way too; that can
+    // reach the block before theirs, so until nothing more changes.
+    Ranges touched = touchedBy(map, edits, segmentOf);
     for (bool moved = !touched.empty(); moved;) {
         moved = false;
         size_t r = 0;

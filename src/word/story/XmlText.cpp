@@ -68,11 +68,6 @@ size_t utf8Offset(std::string_view s, size_t units) {
 
 }  // namespace
 
-void spliceElementText(pugi::xml_node t, size_t from, size_t to, std::u16string_view s) {
-    const ElementSplice one{from, to, s};
-    spliceElementText(t, std::span(&one, 1));
-}
-
 void spliceElementText(pugi::xml_node t, std::span<const ElementSplice> splices) {
     std::string_view old = t.text().get();
     // The new text is made in a buffer each thread keeps: the element takes a copy of its own.

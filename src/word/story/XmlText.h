@@ -17,11 +17,9 @@ void appendUtf8(std::u16string& out, const char* utf8);
 // The text of a w:t / w:instrText element, and setting it (xml:space as needed).
 std::u16string elementText(pugi::xml_node t);
 void setElementText(pugi::xml_node t, std::u16string_view s);
-// Replaces the characters [from, to) (UTF-16 units) of such an element's text,
-// converting only the new text: the rest stays in the UTF-8 it is held in.
-void spliceElementText(pugi::xml_node t, size_t from, size_t to, std::u16string_view s);
-// Several such replacements of one element's text, in increasing,
-// non-overlapping order (positions in the text as it was), in one pass.
+// Replaces spans [from, to) (UTF-16 units) of such an element's text, in
+// increasing, non-overlapping order (positions in the text as it was), in one
+// pass, converting only the new texts: the rest stays in the UTF-8 it is held in.
 struct ElementSplice {
     size_t from, to;
     std::u16string_view text;
